@@ -13,30 +13,6 @@ int ChannelDelta(QRgb A, QRgb B) {
                      std::abs(qGreen(A) - qGreen(B)), std::abs(qBlue(A) - qBlue(B))});
 }
 
-// The largest span of one channel over the eight neighbours of (X, Y) (those inside the picture).
-int NeighbourSpan(const QImage& Picture, int X, int Y) {
-    int low[4] = {255, 255, 255, 255};
-    int high[4] = {0, 0, 0, 0};
-    for (int y = std::max(Y - 1, 0); y <= std::min(Y + 1, Picture.height() - 1); ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(Picture.constScanLine(y));
-        for (int x = std::max(X - 1, 0); x <= std::min(X + 1, Picture.width() - 1); ++x) {
-            if (x == X && y == Y) {
-                continue;
-            }
-            const int channels[4] = {qAlpha(line[x]), qRed(line[x]), qGreen(line[x]), qBlue(line[x])};
-            for (int c = 0; c < 4; ++c) {
-                low[c] = std::min(low[c], channels[c]);
-                high[c] = std::max(high[c], channels[c]);
-            }
-        }
-    }
-    int span = 0;
-    for (int c = 0; c < 4; ++c) {
-        span = std::max(span, high[c] - low[c]);
-    }
-    return span;
-}
-
 // The size of the largest 8-connected group of set cells of a Width-wide mask (cleared on the way).
 int LargestGroup(std::vector<char>& Mask, int Width) {
     const int height = Width > 0 ? static_cast<int>(Mask.size()) / Width : 0;
@@ -71,6 +47,29 @@ int LargestGroup(std::vector<char>& Mask, int Width) {
 }
 
 } // namespace
+
+int NeighbourSpan(const QImage& Premultiplied, int X, int Y) {
+    int low[4] = {255, 255, 255, 255};
+    int high[4] = {0, 0, 0, 0};
+    for (int y = std::max(Y - 1, 0); y <= std::min(Y + 1, Premultiplied.height() - 1); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(Premultiplied.constScanLine(y));
+        for (int x = std::max(X - 1, 0); x <= std::min(X + 1, Premultiplied.width() - 1); ++x) {
+            if (x == X && y == Y) {
+                continue;
+            }
+            const int channels[4] = {qAlpha(line[x]), qRed(line[x]), qGreen(line[x]), qBlue(line[x])};
+            for (int c = 0; c < 4; ++c) {
+                low[c] = std::min(low[c], channels[c]);
+                high[c] = std::max(high[c], channels[c]);
+            }
+        }
+    }
+    int span = 0;
+    for (int c = 0; c < 4; ++c) {
+        span = std::max(span, high[c] - low[c]);
+    }
+    return span;
+}
 
 TPictureDifference ComparePictures(const QImage& Committed, const QImage& Drawn) {
     TPictureDifference difference;

@@ -41,6 +41,10 @@ struct TPictureDifference {
 
 TPictureDifference ComparePictures(const QImage& Committed, const QImage& Drawn);
 
+// The largest span of one channel over the eight neighbours of (X, Y) of a premultiplied picture: more
+// than KEdgeSpanLevels on an edge.
+int NeighbourSpan(const QImage& Premultiplied, int X, int Y);
+
 // Whether the difference is what another processor's rounding and anti-aliasing may cause.
 bool OnlyAntiAliasing(const TPictureDifference& Difference);
 
