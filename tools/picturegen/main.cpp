@@ -6,6 +6,7 @@
 //                              rounding and anti-aliasing: PictureCompare.h) and the resource list
 //   picturegen --sheet FILE    writes a contact sheet of all pictures at 1:1, for looking at them
 //   picturegen --icon SIZE FILE  draws the program's icon at SIZE x SIZE pixels into FILE (the build does)
+#include <algorithm>
 #include <cstdio>
 
 #include <QBuffer>
@@ -22,11 +23,30 @@
 
 namespace {
 
+// The drawing with straight alpha, as a PNG file holds it, each colour rounded to the nearest level. The
+// raster engine's own conversion picks its vector code by the processor, and its paths round differently:
+// this one writes the same file on every machine.
+QImage Straight(const QImage& Drawing) {
+    const QImage premultiplied = Drawing.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage straight(premultiplied.size(), QImage::Format_ARGB32);
+    straight.setDevicePixelRatio(premultiplied.devicePixelRatio());
+    for (int y = 0; y < premultiplied.height(); ++y) {
+        const QRgb* from = reinterpret_cast<const QRgb*>(premultiplied.constScanLine(y));
+        QRgb* to = reinterpret_cast<QRgb*>(straight.scanLine(y));
+        for (int x = 0; x < premultiplied.width(); ++x) {
+            const int a = qAlpha(from[x]);
+            auto level = [a](int c) { return a == 0 ? 0 : std::min(255, (c * 255 + a / 2) / a); };
+            to[x] = qRgba(level(qRed(from[x])), level(qGreen(from[x])), level(qBlue(from[x])), a);
+        }
+    }
+    return straight;
+}
+
 QByteArray EncodePng(const QImage& Image) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    Image.save(&buffer, "PNG");
+    Straight(Image).save(&buffer, "PNG");
     return bytes;
 }
 
