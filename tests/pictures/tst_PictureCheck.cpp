@@ -270,6 +270,20 @@ private slots:
         QVERIFY2(!OnlyAntiAliasing(difference), qPrintable(Describe(difference)));
     }
 
+    // What picturegen writes is what it drew, pixel for pixel: its straight colours round back to the
+    // drawing's premultiplied ones.
+    void writtenPicturesAreWhatWasDrawn() {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QCOMPARE(QProcess::execute(QStringLiteral(KELTRIMA_PICTUREGEN), {folder.path()}), 0);
+        QProcess check;
+        check.start(QStringLiteral(KELTRIMA_PICTUREGEN), {QStringLiteral("--check"), folder.path()});
+        QVERIFY(check.waitForFinished(120000));
+        const QByteArray output = check.readAllStandardOutput();
+        QCOMPARE(check.exitCode(), 0);
+        QVERIFY2(output.contains("(0 within the anti-aliasing tolerance)"), output.constData());
+    }
+
     // The command over a folder: a picture with an erased character is named and fails the check, a
     // picture with two moved edge pixels passes it and is reported as tolerated.
     void checkCommandNamesTheChangedPicture() {
