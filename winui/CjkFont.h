@@ -1,6 +1,6 @@
-// The windows ask for the font "微软雅黑". Here every text is drawn with the font the program brings, a subset
-// of Noto Sans CJK SC cut at build time to the characters of the program's own texts and carried in the
-// executable's resources (RCDATA "KeltrimaText.otf"), so that the texts read on a Windows without that
+// The windows ask for the font "微软雅黑". Here every text is drawn with the font the program brings, a
+// subset of Noto Sans CJK SC cut at build time to the characters of the program's own texts and carried in
+// the executable's resources (RCDATA "KeltrimaText.otf"), so that the texts read on a Windows without that
 // font and under Wine without any CJK font. It is registered for the process only, never installed.
 #pragma once
 

@@ -4,8 +4,8 @@
 
 namespace winui {
 
-TClickImage::TClickImage(HWND parent, const RECT& bounds, const std::wstring& name, const std::wstring& normal,
-                         const std::wstring& hover)
+TClickImage::TClickImage(HWND parent, const RECT& bounds, const std::wstring& name,
+                         const std::wstring& normal, const std::wstring& hover)
     : TOwnerDrawButton(parent, bounds, name) {
     SetHandCursor(true);
     SetPictures(normal, hover);

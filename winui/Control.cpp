@@ -9,7 +9,7 @@
 namespace winui {
 
 namespace {
-constexpr UINT_PTR ControlSubclassId = 0x4B43; // the one subclass of every control
+constexpr UINT_PTR ControlSubclassId = 0x4B43;            // the one subclass of every control
 constexpr wchar_t ControlProperty[] = L"KeltrimaControl"; // the window's control, for FromHandle
 
 BOOL CALLBACK CollectChild(HWND window, LPARAM list) {
@@ -186,7 +186,8 @@ std::wstring TControl::Text() const {
     if (!FHandle)
         return {};
     std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(FHandle)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(::GetWindowTextW(FHandle, text.data(), static_cast<int>(text.size()))));
+    text.resize(
+        static_cast<std::size_t>(::GetWindowTextW(FHandle, text.data(), static_cast<int>(text.size()))));
     return text;
 }
 

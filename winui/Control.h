@@ -66,8 +66,8 @@ public:
 protected:
     TControl() = default;
     // Creates the window (bounds in layout pixels, at the parent's dpi) and takes it over.
-    void CreateHandle(const wchar_t* className, const std::wstring& text, DWORD style, DWORD exStyle, HWND parent,
-                      const RECT& bounds);
+    void CreateHandle(const wchar_t* className, const std::wstring& text, DWORD style, DWORD exStyle,
+                      HWND parent, const RECT& bounds);
     // Takes over a window made elsewhere (a top-level form).
     void Attach(HWND window, int dpi);
     // The control's own handling; the default passes the message on to the window's own procedure.
@@ -86,7 +86,7 @@ protected:
 
 private:
     static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                        DWORD_PTR self);
+                                         DWORD_PTR self);
     void Place();
     void MakeFont();
 

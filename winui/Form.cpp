@@ -28,10 +28,10 @@ BOOL CALLBACK DisableWindow(HWND window, LPARAM list) {
 TForm::TForm(const std::wstring& title, const RECT& layoutBounds, DWORD exStyle) {
     const int dpi = DpiAt(POINT{layoutBounds.left, layoutBounds.top});
     const RECT at = ScaleRect(layoutBounds, dpi);
-    const HWND window = ::CreateWindowExW(WS_EX_CONTROLPARENT | exStyle, PlainClass(L"KeltrimaForm"), title.c_str(),
-                                          WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX, at.left, at.top,
-                                          at.right - at.left, at.bottom - at.top, nullptr, nullptr,
-                                          ::GetModuleHandleW(nullptr), nullptr);
+    const HWND window = ::CreateWindowExW(
+        WS_EX_CONTROLPARENT | exStyle, PlainClass(L"KeltrimaForm"), title.c_str(),
+        WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX, at.left, at.top, at.right - at.left,
+        at.bottom - at.top, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
     Attach(window, DpiOf(window));
     SetBounds(layoutBounds.left, layoutBounds.top, layoutBounds.right - layoutBounds.left,
               layoutBounds.bottom - layoutBounds.top);
@@ -118,7 +118,8 @@ LRESULT TForm::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             const HWND focus = ::GetFocus();
             FFocus = focus && ::IsChild(Handle(), focus) ? focus : nullptr;
         } else if (!HIWORD(wParam)) { // not minimised
-            HWND focus = FFocus && ::IsWindow(FFocus) ? FFocus : ::GetNextDlgTabItem(Handle(), nullptr, FALSE);
+            HWND focus =
+                FFocus && ::IsWindow(FFocus) ? FFocus : ::GetNextDlgTabItem(Handle(), nullptr, FALSE);
             if (focus)
                 ::SetFocus(focus);
             return 0;

@@ -30,13 +30,16 @@ UINT TLabel::TextFormat() const {
 
 SIZE TLabel::TextSize(int maxWidth) const {
     const TClientDC dc(Handle());
-    const TSelection font(dc.Dc(), Font() ? static_cast<HGDIOBJ>(Font()) : ::GetStockObject(DEFAULT_GUI_FONT));
+    const TSelection font(dc.Dc(),
+                          Font() ? static_cast<HGDIOBJ>(Font()) : ::GetStockObject(DEFAULT_GUI_FONT));
     const std::wstring text = Text();
     RECT box{0, 0, maxWidth > 0 ? Scale(maxWidth, Dpi()) : 0, 0};
     const UINT format = DT_LEFT | DT_NOPREFIX | DT_CALCRECT | (maxWidth > 0 ? DT_WORDBREAK : DT_SINGLELINE);
     ::DrawTextW(dc.Dc(), text.c_str(), static_cast<int>(text.size()), &box, format);
     // Back to layout pixels, rounding up, so that the text never loses its last pixel.
-    const auto back = [this](LONG length) { return static_cast<LONG>((length * DesignDpi + Dpi() - 1) / Dpi()); };
+    const auto back = [this](LONG length) {
+        return static_cast<LONG>((length * DesignDpi + Dpi() - 1) / Dpi());
+    };
     return SIZE{back(box.right - box.left), back(box.bottom - box.top)};
 }
 

@@ -23,7 +23,8 @@ bool PumpPendingMessages();
 // Runs the message loop until done() answers true; done is asked after each message and at least every
 // tick milliseconds (a timer of the thread), and onTick runs at each tick. False when WM_QUIT ended it
 // (posted again, for the outermost loop).
-bool RunLoopUntil(const std::function<bool()>& done, UINT tick = 50, const std::function<void()>& onTick = {});
+bool RunLoopUntil(const std::function<bool()>& done, UINT tick = 50,
+                  const std::function<void()>& onTick = {});
 
 // Wakes the user-interface thread from any thread: each Wake() posts a message to a hidden message-only
 // window of the thread that made the waker, which runs onWake there. Make and destroy it on that thread.

@@ -91,7 +91,8 @@ void TOwnerDrawButton::DrawItem(const DRAWITEMSTRUCT& item) {
         ::SetBkMode(dc.Dc(), TRANSPARENT);
         ::Rectangle(dc.Dc(), inset, inset, client.right - inset, client.bottom - inset);
     }
-    ::BitBlt(item.hDC, item.rcItem.left, item.rcItem.top, client.right, client.bottom, dc.Dc(), 0, 0, SRCCOPY);
+    ::BitBlt(item.hDC, item.rcItem.left, item.rcItem.top, client.right, client.bottom, dc.Dc(), 0, 0,
+             SRCCOPY);
 }
 
 } // namespace winui

@@ -235,7 +235,8 @@ TBitmap32 TPNGImageButton::StretchFixedBorders(const TBitmap32& picture, SIZE cl
         const int ph = result.Height();
         const int pw = result.Width();
         ScaledCopy(result, RECT{0, 0, pw, fixedHeight}, q, RECT{0, 0, pw, fixedHeight});
-        ScaledCopy(result, RECT{0, fixedHeight, pw, ph - fixedHeight}, q, RECT{0, fixedHeight, pw, h - fixedHeight});
+        ScaledCopy(result, RECT{0, fixedHeight, pw, ph - fixedHeight}, q,
+                   RECT{0, fixedHeight, pw, h - fixedHeight});
         ScaledCopy(result, RECT{0, ph - fixedHeight, pw, ph}, q, RECT{0, h - fixedHeight, pw, h});
         result = std::move(q);
     }
@@ -244,7 +245,8 @@ TBitmap32 TPNGImageButton::StretchFixedBorders(const TBitmap32& picture, SIZE cl
         const int ph = result.Height();
         const int pw = result.Width();
         ScaledCopy(result, RECT{0, 0, fixedWidth, ph}, q, RECT{0, 0, fixedWidth, ph});
-        ScaledCopy(result, RECT{fixedWidth, 0, pw - fixedWidth, ph}, q, RECT{fixedWidth, 0, w - fixedWidth, ph});
+        ScaledCopy(result, RECT{fixedWidth, 0, pw - fixedWidth, ph}, q,
+                   RECT{fixedWidth, 0, w - fixedWidth, ph});
         ScaledCopy(result, RECT{pw - fixedWidth, 0, pw, ph}, q, RECT{w - fixedWidth, 0, w, ph});
         result = std::move(q);
     }
@@ -261,7 +263,8 @@ void TPNGImageButton::DrawPicture(HDC dc, const RECT& client, const TBitmap32& p
                             Scale(FFixedHeight, Dpi()))
             .Draw(dc, client);
     } else {
-        picture.Draw(dc, TargetRect(SIZE{client.right, client.bottom}, SIZE{picture.Width(), picture.Height()}));
+        picture.Draw(dc,
+                     TargetRect(SIZE{client.right, client.bottom}, SIZE{picture.Width(), picture.Height()}));
     }
 }
 

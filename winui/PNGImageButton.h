@@ -54,7 +54,8 @@ public:
     static RECT TargetRect(SIZE client, SIZE picture);
     // The three-slice stretch to the client's size: borders of fixedWidth columns and fixedHeight rows (in
     // pixels of the picture) keep their size, the middle is scaled.
-    static TBitmap32 StretchFixedBorders(const TBitmap32& picture, SIZE client, int fixedWidth, int fixedHeight);
+    static TBitmap32 StretchFixedBorders(const TBitmap32& picture, SIZE client, int fixedWidth,
+                                         int fixedHeight);
 
     std::function<void()> OnMouseEnter;
     std::function<void()> OnMouseLeave;

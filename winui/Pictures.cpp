@@ -17,7 +17,8 @@ void Check(HRESULT result, const char* what) {
 // "banner.png" -> "banner@2x.png"
 std::wstring TwiceName(const std::wstring& fileName) {
     const std::size_t dot = fileName.rfind(L'.');
-    return dot == std::wstring::npos ? fileName + L"@2x" : fileName.substr(0, dot) + L"@2x" + fileName.substr(dot);
+    return dot == std::wstring::npos ? fileName + L"@2x"
+                                     : fileName.substr(0, dot) + L"@2x" + fileName.substr(dot);
 }
 
 } // namespace
@@ -46,14 +47,15 @@ TBitmap32 DecodePicture(const void* data, std::size_t size, int width, int heigh
     Check(stream->InitializeFromMemory(static_cast<BYTE*>(const_cast<void*>(data)), static_cast<DWORD>(size)),
           "the stream over the bytes");
     TComPtr<IWICBitmapDecoder> decoder;
-    Check(factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand, decoder.Out()),
+    Check(factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand,
+                                           decoder.Out()),
           "the decoder");
     TComPtr<IWICBitmapFrameDecode> frame;
     Check(decoder->GetFrame(0, frame.Out()), "the first frame");
     TComPtr<IWICFormatConverter> converter;
     Check(factory->CreateFormatConverter(converter.Out()), "the converter");
-    Check(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
-                                WICBitmapPaletteTypeCustom),
+    Check(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr,
+                                0.0, WICBitmapPaletteTypeCustom),
           "the conversion to premultiplied BGRA");
     IWICBitmapSource* source = converter.Get();
     TComPtr<IWICBitmapScaler> scaler;

@@ -7,7 +7,8 @@
 
 namespace winui {
 
-TProgressPanel::TProgressPanel(HWND parent, const RECT& bounds, const std::wstring& track, const std::wstring& fill)
+TProgressPanel::TProgressPanel(HWND parent, const RECT& bounds, const std::wstring& track,
+                               const std::wstring& fill)
     : FTrackName(track), FFillName(fill) {
     CreateHandle(PROGRESS_CLASSW, L"", WS_VISIBLE | PBS_SMOOTH, 0, parent, bounds);
     ::SendMessageW(Handle(), PBM_SETRANGE32, 0, 100);

@@ -44,8 +44,9 @@ void DrawRound(TBitmap32& picture, double cx, double cy, double radius, double r
 
 TSkinRadioButton::TSkinRadioButton(HWND parent, const RECT& bounds, const std::wstring& caption,
                                    bool firstOfGroup) {
-    CreateHandle(L"BUTTON", caption, WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON | (firstOfGroup ? WS_GROUP : 0),
-                 0, parent, bounds);
+    CreateHandle(L"BUTTON", caption,
+                 WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON | (firstOfGroup ? WS_GROUP : 0), 0, parent,
+                 bounds);
 }
 
 bool TSkinRadioButton::Checked() const {
@@ -113,23 +114,26 @@ void TSkinRadioButton::Paint(HDC target, const RECT& client, bool focused) {
     const double cy = client.bottom / 2.0;
     const bool enabled = Enabled();
     DrawRound(canvas, cx, cy, box / 2, 0, RGB(255, 255, 255));
-    DrawRound(canvas, cx, cy, box / 2, std::max(1.0, dpi / 96.0), enabled ? RGB(118, 118, 118) : RGB(190, 190, 190));
+    DrawRound(canvas, cx, cy, box / 2, std::max(1.0, dpi / 96.0),
+              enabled ? RGB(118, 118, 118) : RGB(190, 190, 190));
     if (Checked())
         DrawRound(canvas, cx, cy, box / 2 - Scale(3, dpi), 0, enabled ? FCheckColor : RGB(160, 160, 160));
 
     const std::wstring caption = Text();
-    const TSelection font(dc.Dc(), Font() ? static_cast<HGDIOBJ>(Font()) : ::GetStockObject(DEFAULT_GUI_FONT));
+    const TSelection font(dc.Dc(),
+                          Font() ? static_cast<HGDIOBJ>(Font()) : ::GetStockObject(DEFAULT_GUI_FONT));
     ::SetBkMode(dc.Dc(), TRANSPARENT);
     ::SetTextColor(dc.Dc(), enabled ? FTextColor : ::GetSysColor(COLOR_GRAYTEXT));
     RECT text{static_cast<LONG>(box) + Scale(4, dpi), 0, client.right, client.bottom};
-    const UINT format = DT_SINGLELINE | DT_VCENTER | DT_LEFT | (FocusMarksShown(Handle()) ? 0 : DT_HIDEPREFIX);
+    const UINT format =
+        DT_SINGLELINE | DT_VCENTER | DT_LEFT | (FocusMarksShown(Handle()) ? 0 : DT_HIDEPREFIX);
     RECT measured = text;
     ::DrawTextW(dc.Dc(), caption.c_str(), static_cast<int>(caption.size()), &measured, format | DT_CALCRECT);
     ::DrawTextW(dc.Dc(), caption.c_str(), static_cast<int>(caption.size()), &text, format);
     if (focused && FocusMarksShown(Handle())) {
         const int height = measured.bottom - measured.top;
-        RECT mark{measured.left - 1, (client.bottom - height) / 2, std::min<LONG>(measured.right + 1, client.right),
-                  (client.bottom + height) / 2};
+        RECT mark{measured.left - 1, (client.bottom - height) / 2,
+                  std::min<LONG>(measured.right + 1, client.right), (client.bottom + height) / 2};
         ::DrawFocusRect(dc.Dc(), &mark);
     }
     ::BitBlt(target, 0, 0, client.right, client.bottom, dc.Dc(), 0, 0, SRCCOPY);

@@ -1,6 +1,7 @@
 // The skinned radio button: a system radio button (its check, group, arrow keys, BM_GETCHECK and screen
 // readers stay the system's) drawn by the control through the common controls' custom draw: over what its
-// parent shows (transparent), a round box with a navy mark when checked, and the caption in the embedded font.
+// parent shows (transparent), a round box with a navy mark when checked, and the caption in the embedded
+// font.
 #pragma once
 
 #include "winui/Control.h"

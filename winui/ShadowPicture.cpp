@@ -69,7 +69,8 @@ void BlurPass(TBitmap32& picture, int radius) {
             const std::uint32_t d = picture.At(r, below);
             std::uint32_t result = picture.At(x, y) & 0xFF000000u;
             for (int shift = 0; shift < 24; shift += 8) { // blue, green, red
-                const unsigned sum = Channel(a, shift) + Channel(b, shift) + Channel(c, shift) + Channel(d, shift);
+                const unsigned sum =
+                    Channel(a, shift) + Channel(b, shift) + Channel(c, shift) + Channel(d, shift);
                 result |= static_cast<std::uint32_t>(sum / 4) << shift;
             }
             picture.At(x, y) = result;
@@ -114,7 +115,8 @@ TBitmap32 MakeShadowTemplate(std::uint32_t color, int blurPasses, int dpi) {
             if (!(x < left || x >= right || y < top || y >= bottom))
                 continue;
             const std::uint8_t g = Channel(result.At(x, y), 0);
-            result.At(x, y) = static_cast<std::uint32_t>(g) << 24 | static_cast<std::uint32_t>(product[red][g]) << 16 |
+            result.At(x, y) = static_cast<std::uint32_t>(g) << 24 |
+                              static_cast<std::uint32_t>(product[red][g]) << 16 |
                               static_cast<std::uint32_t>(product[green][g]) << 8 | product[blue][g];
         }
     return result;
@@ -146,9 +148,9 @@ void AssembleShadow(const TBitmap32& shadowTemplate, int dpi, TBitmap32& picture
     copyCorner(0, farCorner, 0, bh - corner);
     copyCorner(farCorner, farCorner, bw - corner, bh - corner);
 
-    const int middle = S(65); // the template's row and column that the strips repeat
-    const int edge = S(17);   // depth of the top, bottom and right strips
-    const int inner = S(118); // where the template's bottom and right bands start
+    const int middle = S(65);      // the template's row and column that the strips repeat
+    const int edge = S(17);        // depth of the top, bottom and right strips
+    const int inner = S(118);      // where the template's bottom and right bands start
     for (int y = 0; y < edge; ++y) // top
         for (int x = S(31); x < bw - corner; ++x)
             put(x, y, tAt(middle, y));

@@ -8,7 +8,8 @@
 namespace winui {
 
 INT_PTR OpenWithShell(HWND owner, const std::wstring& target) {
-    return reinterpret_cast<INT_PTR>(::ShellExecuteW(owner, nullptr, target.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    return reinterpret_cast<INT_PTR>(
+        ::ShellExecuteW(owner, nullptr, target.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
 }
 
 std::optional<std::wstring> PickFolder(HWND owner, const std::wstring& title) {

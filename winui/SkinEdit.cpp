@@ -43,7 +43,8 @@ COLORREF TSkinEdit::CurrentBorderColor() const {
 
 int TSkinEdit::TextHeight() const {
     const TClientDC dc(Handle());
-    const TSelection font(dc.Dc(), Font() ? static_cast<HGDIOBJ>(Font()) : ::GetStockObject(DEFAULT_GUI_FONT));
+    const TSelection font(dc.Dc(),
+                          Font() ? static_cast<HGDIOBJ>(Font()) : ::GetStockObject(DEFAULT_GUI_FONT));
     TEXTMETRICW metrics{};
     ::GetTextMetricsW(dc.Dc(), &metrics);
     return metrics.tmHeight;

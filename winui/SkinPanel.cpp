@@ -5,8 +5,8 @@
 namespace winui {
 
 TSkinPanel::TSkinPanel(HWND parent, const RECT& bounds) {
-    CreateHandle(PlainClass(L"KeltrimaPanel"), L"", WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, parent,
-                 bounds);
+    CreateHandle(PlainClass(L"KeltrimaPanel"), L"", WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
+                 WS_EX_CONTROLPARENT, parent, bounds);
 }
 
 void TSkinPanel::SetColor(COLORREF color) {

@@ -17,7 +17,8 @@ void TTaskbarProgress::SetProgress(long long done, long long total) {
         return;
     }
     FTaskbar->SetProgressState(FWindow, TBPF_NORMAL);
-    FTaskbar->SetProgressValue(FWindow, static_cast<ULONGLONG>(done < 0 ? 0 : done), static_cast<ULONGLONG>(total));
+    FTaskbar->SetProgressValue(FWindow, static_cast<ULONGLONG>(done < 0 ? 0 : done),
+                               static_cast<ULONGLONG>(total));
 }
 
 void TTaskbarProgress::SetError() {

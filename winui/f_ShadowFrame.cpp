@@ -196,7 +196,8 @@ void TFormShadow::UpdateLayer() {
     SIZE size{FShadowBitmap.Width(), FShadowBitmap.Height()};
     POINT origin{0, 0};
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    ::UpdateLayeredWindow(FWindow.Get(), nullptr, nullptr, &size, picture.Dc(), &origin, 0, &blend, ULW_ALPHA);
+    ::UpdateLayeredWindow(FWindow.Get(), nullptr, nullptr, &size, picture.Dc(), &origin, 0, &blend,
+                          ULW_ALPHA);
 }
 
 void TFormShadow::FollowForm() {
@@ -229,8 +230,8 @@ void TFormShadow::ShowShadowWindow(bool show) {
     }
 }
 
-LRESULT CALLBACK TFormShadow::FormWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                             DWORD_PTR self) {
+LRESULT CALLBACK TFormShadow::FormWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                             UINT_PTR, DWORD_PTR self) {
     auto* shadow = reinterpret_cast<TFormShadow*>(self);
     if (!shadow->FActive) {
         if (message == WM_NCDESTROY)
@@ -244,7 +245,8 @@ LRESULT TFormShadow::FilterFormMessage(UINT message, WPARAM wParam, LPARAM lPara
     const HWND form = FForm;
     // Hiding goes first, so that the shadow never stays behind a form that is gone.
     if (message == WM_DESTROY || (message == WM_SHOWWINDOW && !wParam) ||
-        (message == WM_WINDOWPOSCHANGING && (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_HIDEWINDOW)))
+        (message == WM_WINDOWPOSCHANGING &&
+         (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_HIDEWINDOW)))
         ShowShadowWindow(false);
     if (message == WM_NCDESTROY) {
         SetForm(nullptr);

@@ -82,8 +82,8 @@ std::string TWineDriver::ReadLine(int TimeoutMs) {
                 Line.pop_back();
             return Line;
         }
-        const auto Left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - std::chrono::steady_clock::now());
+        const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            Deadline - std::chrono::steady_clock::now());
         if (Left.count() <= 0)
             throw std::runtime_error("windriver: no answer in time");
         pollfd Poll{FFromDriver, POLLIN, 0};
@@ -147,10 +147,6 @@ TWineDriver::TState TWineDriver::State(const std::string& Window) {
     int Visible = 0, Iconic = 0, Enabled = 0;
     In >> Ok >> Visible >> Iconic >> Enabled;
     return TState{Visible != 0, Iconic != 0, Enabled != 0};
-}
-
-int TWineDriver::Dpi(const std::string& Window) {
-    return std::stoi(Ask({"dpi", Window}).substr(3));
 }
 
 void TWineDriver::Mouse(int X, int Y) {

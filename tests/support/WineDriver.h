@@ -40,10 +40,10 @@ public:
         bool Visible, Iconic, Enabled;
     };
     TState State(const std::string& Window);
-    int Dpi(const std::string& Window);
     void Mouse(int X, int Y);
     void Keys(const std::vector<int>& VirtualKeys);
-    // The screen within the window (nullptr-like "0": the whole screen) into File (a Unix path; .png or .bmp).
+    // The screen within the window (nullptr-like "0": the whole screen) into File (a Unix path; .png or
+    // .bmp).
     void Capture(const std::string& Window, const std::string& File);
 
     // A Unix path as Wine's drive Z: sees it.

@@ -12,10 +12,10 @@ xvfb_pid_file="$session_dir/xvfb.pid"
 case "${1:-}" in
 start)
   mkdir -p "$WINEPREFIX"
-  # A display of its own: -displayfd picks a free number and writes it; 1920 x 1200 holds a window at
+  # A display of its own: -displayfd picks a free number and writes it; 2560 x 1440 holds the sample window at
   # 192 dpi. Its output nowhere, like the wineserver's below.
   rm -f "$display_file.number"
-  Xvfb -displayfd 3 -nolisten tcp -wr -screen 0 1920x1200x24 3>"$display_file.number" </dev/null >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -nolisten tcp -wr -screen 0 2560x1440x24 3>"$display_file.number" </dev/null >/dev/null 2>&1 &
   echo $! >"$xvfb_pid_file"
   for _ in $(seq 300); do
     if grep -q . "$display_file.number" 2>/dev/null; then break; fi

@@ -3,8 +3,8 @@
 // buttons, the progress bar, the message box's flat button), for the tests under Wine and for a look.
 //   winui_sample.exe [--percent N]
 // A label at the bottom names the last control clicked ("点击：..."), so that a test can see the click.
-#include "winui/ClickImage.h"
 #include "winui/CjkFont.h"
+#include "winui/ClickImage.h"
 #include "winui/Form.h"
 #include "winui/Image.h"
 #include "winui/Label.h"
@@ -34,7 +34,8 @@ public:
         FBanner->OnMouseDown = [this](UINT) { DragWindow(FBanner->Handle()); };
         FTitleButtons = std::make_unique<TSkinPanel>(FBanner->Handle(), RECT{539, 0, 620, 27});
         FTitleButtons->SetTransparent(true);
-        FMinimise = std::make_unique<TPNGImageButtonEx>(FTitleButtons->Handle(), RECT{21, 0, 51, 27}, L"最小化");
+        FMinimise =
+            std::make_unique<TPNGImageButtonEx>(FTitleButtons->Handle(), RECT{21, 0, 51, 27}, L"最小化");
         FMinimise->SetPngImg(L"min_normal.png");
         FMinimise->SetPngOver(L"min_hover.png");
         FMinimise->SetHandCursor(true);
@@ -65,14 +66,14 @@ public:
         FDir = std::make_unique<TSkinEdit>(FPage->Handle(), RECT{111, 48, 473, 71}, L"C:\\Keltrima\\");
         FDir->SetFont(12);
         FDir->SetReadOnly(true);
-        FFolder = std::make_unique<TClickImage>(FPage->Handle(), RECT{482, 47, 552, 73}, L"选择目录", L"folder.png",
-                                                L"folder_hover.png");
+        FFolder = std::make_unique<TClickImage>(FPage->Handle(), RECT{482, 47, 552, 73}, L"选择目录",
+                                                L"folder.png", L"folder_hover.png");
         FFolder->OnClick = [this] { Report(L"选择目录"); };
 
         FProcess = std::make_unique<TLabel>(FPage->Handle(), RECT{32, 80, 200, 98}, L"");
         FProcess->SetFont(13);
-        FProgress = std::make_unique<TProgressPanel>(FPage->Handle(), RECT{31, 100, 582, 119}, L"progress_track.png",
-                                                     L"progress_fill.png");
+        FProgress = std::make_unique<TProgressPanel>(FPage->Handle(), RECT{31, 100, 582, 119},
+                                                     L"progress_track.png", L"progress_fill.png");
         SetPercent(percent);
 
         FDownload = std::make_unique<TClickImage>(FPage->Handle(), RECT{31, 126, 227, 176}, L"立即下载",

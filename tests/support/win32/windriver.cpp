@@ -44,8 +44,8 @@ namespace {
 std::wstring Wide(const std::string& text) {
     if (text.empty())
         return {};
-    std::wstring wide(static_cast<std::size_t>(
-                          ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0)),
+    std::wstring wide(static_cast<std::size_t>(::MultiByteToWideChar(
+                          CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0)),
                       L'\0');
     ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
                           static_cast<int>(wide.size()));
@@ -55,10 +55,10 @@ std::wstring Wide(const std::string& text) {
 std::string Narrow(const std::wstring& text) {
     if (text.empty())
         return {};
-    std::string narrow(static_cast<std::size_t>(::WideCharToMultiByte(CP_UTF8, 0, text.data(),
-                                                                      static_cast<int>(text.size()), nullptr, 0,
-                                                                      nullptr, nullptr)),
-                       '\0');
+    std::string narrow(
+        static_cast<std::size_t>(::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                                       nullptr, 0, nullptr, nullptr)),
+        '\0');
     ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(),
                           static_cast<int>(narrow.size()), nullptr, nullptr);
     return narrow;
@@ -66,7 +66,8 @@ std::string Narrow(const std::wstring& text) {
 
 std::string Hex(HWND window) {
     char text[32];
-    std::snprintf(text, sizeof(text), "%llx", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window)));
+    std::snprintf(text, sizeof(text), "%llx",
+                  static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window)));
     return text;
 }
 
@@ -76,8 +77,8 @@ HWND ParseWindow(const std::string& text) {
 
 std::wstring WindowText(HWND window) {
     std::wstring text(static_cast<std::size_t>(::SendMessageW(window, WM_GETTEXTLENGTH, 0, 0)) + 1, L'\0');
-    const LRESULT length =
-        ::SendMessageW(window, WM_GETTEXT, static_cast<WPARAM>(text.size()), reinterpret_cast<LPARAM>(text.data()));
+    const LRESULT length = ::SendMessageW(window, WM_GETTEXT, static_cast<WPARAM>(text.size()),
+                                          reinterpret_cast<LPARAM>(text.data()));
     text.resize(static_cast<std::size_t>(length));
     return text;
 }
@@ -178,17 +179,18 @@ std::string Capture(const RECT& rect, const std::wstring& file) {
     IWICStream* stream = nullptr;
     IWICBitmapFrameEncode* frame = nullptr;
     IWICBitmap* source = nullptr;
-    if (SUCCEEDED(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                     reinterpret_cast<void**>(&factory))) &&
+    if (SUCCEEDED(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                     IID_IWICImagingFactory, reinterpret_cast<void**>(&factory))) &&
         SUCCEEDED(factory->CreateStream(&stream)) &&
         SUCCEEDED(stream->InitializeFromFilename(file.c_str(), GENERIC_WRITE)) &&
-        SUCCEEDED(factory->CreateEncoder(bmp ? GUID_ContainerFormatBmp : GUID_ContainerFormatPng, nullptr, &encoder)) &&
+        SUCCEEDED(factory->CreateEncoder(bmp ? GUID_ContainerFormatBmp : GUID_ContainerFormatPng, nullptr,
+                                         &encoder)) &&
         SUCCEEDED(encoder->Initialize(stream, WICBitmapEncoderNoCache)) &&
         SUCCEEDED(encoder->CreateNewFrame(&frame, nullptr)) && SUCCEEDED(frame->Initialize(nullptr)) &&
         SUCCEEDED(factory->CreateBitmapFromMemory(static_cast<UINT>(width), static_cast<UINT>(height),
                                                   GUID_WICPixelFormat32bppBGR, static_cast<UINT>(width * 4),
-                                                  static_cast<UINT>(width * height * 4), static_cast<BYTE*>(bits),
-                                                  &source)) &&
+                                                  static_cast<UINT>(width * height * 4),
+                                                  static_cast<BYTE*>(bits), &source)) &&
         SUCCEEDED(frame->WriteSource(source, nullptr)) && SUCCEEDED(frame->Commit()) &&
         SUCCEEDED(encoder->Commit())) {
         answer = "ok " + std::to_string(width) + " " + std::to_string(height);
@@ -233,7 +235,8 @@ std::string Run(const std::vector<std::string>& a) {
     if (command == "text" && need(2))
         return "ok " + Narrow(WindowText(ParseWindow(a[1])));
     if (command == "checked" && need(2))
-        return "ok " + std::to_string(::SendMessageW(ParseWindow(a[1]), BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0);
+        return "ok " +
+               std::to_string(::SendMessageW(ParseWindow(a[1]), BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0);
     if (command == "click" && need(2))
         return ::PostMessageW(ParseWindow(a[1]), BM_CLICK, 0, 0) ? "ok" : "error post";
     if (command == "close" && need(2))
@@ -243,7 +246,8 @@ std::string Run(const std::vector<std::string>& a) {
         if (!::IsWindow(window))
             return "error gone";
         return "ok " + std::to_string(::IsWindowVisible(window) ? 1 : 0) + " " +
-               std::to_string(::IsIconic(window) ? 1 : 0) + " " + std::to_string(::IsWindowEnabled(window) ? 1 : 0);
+               std::to_string(::IsIconic(window) ? 1 : 0) + " " +
+               std::to_string(::IsWindowEnabled(window) ? 1 : 0);
     }
     if (command == "rect" && need(2))
         return "ok " + RectText(ParseWindow(a[1]));
