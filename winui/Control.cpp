@@ -1,5 +1,6 @@
 #include "winui/Control.h"
 
+#include "winui/Bitmap32.h"
 #include "winui/CjkFont.h"
 #include "winui/Dpi.h"
 
@@ -226,6 +227,39 @@ bool TControl::FocusMarksShown(HWND window) {
 
 void TControl::PaintParentBackground(HWND window, HDC dc) {
     ::DrawThemeParentBackground(window, dc, nullptr);
+}
+
+void TControl::PaintOverParent(HWND window, HDC target, const RECT& client,
+                               const std::function<void(HDC)>& draw) {
+    const TBitmap32 canvas(client.right - client.left, client.bottom - client.top);
+    if (canvas.Empty())
+        return;
+    const TBitmapDC dc(canvas);
+    PaintParentBackground(window, dc.Dc());
+    draw(dc.Dc());
+    ::BitBlt(target, client.left, client.top, canvas.Width(), canvas.Height(), dc.Dc(), 0, 0, SRCCOPY);
+}
+
+LRESULT TPaintedControl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_PAINT:
+    case WM_PRINTCLIENT: {
+        RECT client{};
+        ::GetClientRect(Handle(), &client);
+        const auto draw = [this, &client](HDC dc) { Paint(dc, client); };
+        if (message == WM_PAINT) {
+            const TPaint paint(Handle());
+            PaintOverParent(Handle(), paint.Dc(), client, draw);
+        } else {
+            PaintOverParent(Handle(), reinterpret_cast<HDC>(wParam), client, draw);
+        }
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return 1; // all is drawn in WM_PAINT
+    default:
+        return TControl::WindowProc(message, wParam, lParam);
+    }
 }
 
 void TControl::Invalidate() const {

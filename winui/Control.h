@@ -62,6 +62,10 @@ public:
     static bool FocusMarksShown(HWND window);
     // Paints what the parent shows beneath the window into dc (the window's client coordinates).
     static void PaintParentBackground(HWND window, HDC dc);
+    // Draws the window off screen, over what its parent shows beneath it, and copies that to target in one
+    // step (no flicker): draw gets the off-screen picture's device context.
+    static void PaintOverParent(HWND window, HDC target, const RECT& client,
+                                const std::function<void(HDC)>& draw);
 
 protected:
     TControl() = default;
@@ -99,6 +103,14 @@ private:
     bool FHandCursor = false;
     bool FTrackHover = false;
     bool FHovered = false;
+};
+
+// A control that draws all of itself (WM_PAINT and WM_PRINTCLIENT) over its parent's background.
+class TPaintedControl : public TControl {
+protected:
+    // Draws the control into dc, which already shows the parent's background.
+    virtual void Paint(HDC dc, const RECT& client) = 0;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
 } // namespace winui

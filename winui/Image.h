@@ -10,7 +10,7 @@
 
 namespace winui {
 
-class TImage : public TControl {
+class TImage : public TPaintedControl {
 public:
     // fileName: a picture of app/pictures/ (empty: none yet).
     TImage(HWND parent, const RECT& bounds, const std::wstring& fileName = {});
@@ -24,10 +24,9 @@ public:
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void Paint(HDC dc, const RECT& client) override;
 
 private:
-    void Paint(HDC dc);
-
     std::wstring FFileName;
     TBitmap32 FPicture;
     bool FStretch = true;

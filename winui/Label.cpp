@@ -48,48 +48,35 @@ void TLabel::AutoSize() {
     SetBounds(Bounds().left, Bounds().top, size.cx, size.cy);
 }
 
-void TLabel::Paint(HDC dc) {
-    RECT client{};
-    ::GetClientRect(Handle(), &client);
+void TLabel::Paint(HDC dc, const RECT& client) {
     if (FOpaque) {
         const TBrushHandle brush(::CreateSolidBrush(FBackground));
         ::FillRect(dc, &client, brush.Get());
-    } else {
-        PaintParentBackground(Handle(), dc);
     }
     const TSelection font(dc, Font() ? static_cast<HGDIOBJ>(Font()) : ::GetStockObject(DEFAULT_GUI_FONT));
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, Enabled() ? FTextColor : ::GetSysColor(COLOR_GRAYTEXT));
     const std::wstring text = Text();
-    ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &client, TextFormat());
+    RECT box = client;
+    ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, TextFormat());
 }
 
 LRESULT TLabel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_PAINT: {
-        const TPaint paint(Handle());
-        Paint(paint.Dc());
-        return 0;
-    }
-    case WM_PRINTCLIENT:
-        Paint(reinterpret_cast<HDC>(wParam));
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
     case WM_NCHITTEST:
         // Only a link takes the mouse; any other label lets it through to its parent (a banner, a title bar).
         if (!OnClick && !OnMouseDown)
             return HTTRANSPARENT;
         break;
     case WM_SETTEXT: {
-        const LRESULT result = TControl::WindowProc(message, wParam, lParam);
+        const LRESULT result = TPaintedControl::WindowProc(message, wParam, lParam);
         Invalidate(); // the whole box: the old text may have been longer
         return result;
     }
     default:
         break;
     }
-    return TControl::WindowProc(message, wParam, lParam);
+    return TPaintedControl::WindowProc(message, wParam, lParam);
 }
 
 bool TLabel::Reflected(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {

@@ -10,7 +10,7 @@
 
 namespace winui {
 
-class TLabel : public TControl {
+class TLabel : public TPaintedControl {
 public:
     TLabel(HWND parent, const RECT& bounds, const std::wstring& caption);
 
@@ -29,9 +29,9 @@ public:
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     bool Reflected(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+    void Paint(HDC dc, const RECT& client) override;
 
 private:
-    void Paint(HDC dc);
     UINT TextFormat() const;
 
     COLORREF FTextColor = RGB(0, 0, 0);

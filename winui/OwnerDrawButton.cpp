@@ -1,6 +1,5 @@
 #include "winui/OwnerDrawButton.h"
 
-#include "winui/Bitmap32.h"
 #include "winui/Dpi.h"
 
 namespace winui {
@@ -77,22 +76,20 @@ bool TOwnerDrawButton::Reflected(UINT message, WPARAM wParam, LPARAM lParam, LRE
 
 void TOwnerDrawButton::DrawItem(const DRAWITEMSTRUCT& item) {
     const RECT client{0, 0, item.rcItem.right - item.rcItem.left, item.rcItem.bottom - item.rcItem.top};
-    const TBitmap32 canvas(client.right, client.bottom);
-    if (canvas.Empty())
-        return;
-    const TBitmapDC dc(canvas);
-    PaintParentBackground(Handle(), dc.Dc());
-    Draw(dc.Dc(), client, item.itemState);
-    if ((item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT) && FocusMarksShown(Handle())) {
-        const TPenHandle pen(::CreatePen(PS_DOT, 1, FFocusMarkColor));
-        const TSelection usePen(dc.Dc(), pen.Get());
-        const TSelection noFill(dc.Dc(), ::GetStockObject(NULL_BRUSH));
-        const int inset = Scale(3, Dpi());
-        ::SetBkMode(dc.Dc(), TRANSPARENT);
-        ::Rectangle(dc.Dc(), inset, inset, client.right - inset, client.bottom - inset);
-    }
-    ::BitBlt(item.hDC, item.rcItem.left, item.rcItem.top, client.right, client.bottom, dc.Dc(), 0, 0,
-             SRCCOPY);
+    const auto draw = [this, &item, &client](HDC dc) {
+        Draw(dc, client, item.itemState);
+        if ((item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT) &&
+            FocusMarksShown(Handle())) {
+            const TPenHandle pen(::CreatePen(PS_DOT, 1, FFocusMarkColor));
+            const TSelection usePen(dc, pen.Get());
+            const TSelection noFill(dc, ::GetStockObject(NULL_BRUSH));
+            const int inset = Scale(3, Dpi());
+            ::SetBkMode(dc, TRANSPARENT);
+            ::Rectangle(dc, inset, inset, client.right - inset, client.bottom - inset);
+        }
+    };
+    const RECT at{item.rcItem.left, item.rcItem.top, item.rcItem.right, item.rcItem.bottom};
+    PaintOverParent(Handle(), item.hDC, at, draw);
 }
 
 } // namespace winui

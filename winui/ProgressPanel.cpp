@@ -31,39 +31,14 @@ int TProgressPanel::FillWidth() const {
 }
 
 void TProgressPanel::DpiChanged(int dpi) {
-    TControl::DpiChanged(dpi);
+    TPaintedControl::DpiChanged(dpi);
     Load();
 }
 
-void TProgressPanel::Paint(HDC dc) {
-    RECT client{};
-    ::GetClientRect(Handle(), &client);
-    const TBitmap32 canvas(client.right, client.bottom);
-    if (canvas.Empty())
-        return;
-    const TBitmapDC offscreen(canvas);
-    PaintParentBackground(Handle(), offscreen.Dc());
-    FTrack.Draw(offscreen.Dc(), client);
+void TProgressPanel::Paint(HDC dc, const RECT& client) {
+    FTrack.Draw(dc, client);
     const int fill = std::clamp(Scale(FillWidth(), Dpi()), 0, static_cast<int>(client.right));
-    FFill.DrawInto(offscreen.Dc(), RECT{0, 0, fill, client.bottom}, false);
-    ::BitBlt(dc, 0, 0, client.right, client.bottom, offscreen.Dc(), 0, 0, SRCCOPY);
-}
-
-LRESULT TProgressPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_PAINT: {
-        const TPaint paint(Handle());
-        Paint(paint.Dc());
-        return 0;
-    }
-    case WM_PRINTCLIENT:
-        Paint(reinterpret_cast<HDC>(wParam));
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    default:
-        return TControl::WindowProc(message, wParam, lParam);
-    }
+    FFill.DrawInto(dc, RECT{0, 0, fill, client.bottom}, false);
 }
 
 } // namespace winui

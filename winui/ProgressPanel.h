@@ -11,7 +11,7 @@
 
 namespace winui {
 
-class TProgressPanel : public TControl {
+class TProgressPanel : public TPaintedControl {
 public:
     TProgressPanel(HWND parent, const RECT& bounds, const std::wstring& track, const std::wstring& fill);
 
@@ -24,10 +24,9 @@ public:
     void DpiChanged(int dpi) override;
 
 protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void Paint(HDC dc, const RECT& client) override;
 
 private:
-    void Paint(HDC dc);
     void Load();
 
     std::wstring FTrackName;

@@ -103,6 +103,7 @@ bool TSkinRadioButton::Reflected(UINT message, WPARAM wParam, LPARAM lParam, LRE
 }
 
 void TSkinRadioButton::Paint(HDC target, const RECT& client, bool focused) {
+    // The round box is drawn with smooth edges into the pixels of a picture of its own, then the rest by GDI.
     TBitmap32 canvas(client.right, client.bottom);
     if (canvas.Empty())
         return;
