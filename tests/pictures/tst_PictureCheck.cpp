@@ -204,60 +204,52 @@ Q_DECLARE_METATYPE(TChange)
 class TestPictureCheck : public QObject {
     Q_OBJECT
 private slots:
-    void toleratesAnotherProcessor_data() {
+    // Each change made to a committed picture either is what another processor may do (passes) or a real
+    // change (fails).
+    void changedPicture_data() {
         QTest::addColumn<QString>("picture");
         QTest::addColumn<TChange>("change");
-        QTest::newRow("the same picture") << "download.png" << TChange([](QImage&) {});
+        QTest::addColumn<bool>("passes");
+        const bool passes = true;
+        const bool fails = false;
+        QTest::newRow("the same picture") << "download.png" << TChange([](QImage&) {}) << passes;
         QTest::newRow("straight colours rounded up")
-            << "browser_link@2x.png" << TChange(RoundStraightColoursUp);
+            << "browser_link@2x.png" << TChange(RoundStraightColoursUp) << passes;
         QTest::newRow("two edge pixels by 159")
-            << "download.png" << TChange([](QImage& p) { NudgeEdges(p, 2, 3); });
+            << "download.png" << TChange([](QImage& p) { NudgeEdges(p, 2, 3); }) << passes;
         QTest::newRow("two touching edge pixels")
-            << "msg_question@2x.png" << TChange([](QImage& p) { TouchingEdgePixels(p, KMaxGroupPixels); });
+            << "msg_question@2x.png" << TChange([](QImage& p) { TouchingEdgePixels(p, KMaxGroupPixels); })
+            << passes;
         QTest::newRow("the most edge pixels allowed")
-            << "install@2x.png" << TChange([](QImage& p) { NudgeEdges(p, KMaxEdgePixels, 3); });
-    }
-    void toleratesAnotherProcessor() {
-        QFETCH(QString, picture);
-        QFETCH(TChange, change);
-        const QImage committed = Committed(picture);
-        QVERIFY(!committed.isNull());
-        QImage drawn = committed;
-        change(drawn);
-        if (QTest::currentTestFailed()) {
-            return;
-        }
-        const TPictureDifference difference = ComparePictures(committed, drawn);
-        qInfo("%s", qPrintable(Describe(difference)));
-        QVERIFY2(OnlyAntiAliasing(difference), qPrintable(Describe(difference)));
-    }
+            << "install@2x.png" << TChange([](QImage& p) { NudgeEdges(p, KMaxEdgePixels, 3); }) << passes;
 
-    void catchesRealChanges_data() {
-        QTest::addColumn<QString>("picture");
-        QTest::addColumn<TChange>("change");
         QTest::newRow("moved: the download glyph, one pixel right")
-            << "download.png" << TChange(MoveButtonGlyph);
+            << "download.png" << TChange(MoveButtonGlyph) << fails;
         QTest::newRow("moved: the install glyph at 2x, one pixel right")
-            << "install@2x.png" << TChange(MoveButtonGlyph);
+            << "install@2x.png" << TChange(MoveButtonGlyph) << fails;
         QTest::newRow("moved: the close cross, one pixel down")
-            << "msg_close.png" << TChange([](QImage& p) { Move(p, p.rect(), QPoint(0, 1)); });
-        QTest::newRow("another colour: red and blue swapped") << "install.png" << TChange(SwapRedAndBlue);
-        QTest::newRow("another colour: three levels bluer") << "download_now.png" << TChange(SlightlyBluer);
+            << "msg_close.png" << TChange([](QImage& p) { Move(p, p.rect(), QPoint(0, 1)); }) << fails;
+        QTest::newRow("another colour: red and blue swapped")
+            << "install.png" << TChange(SwapRedAndBlue) << fails;
+        QTest::newRow("another colour: three levels bluer")
+            << "download_now.png" << TChange(SlightlyBluer) << fails;
         QTest::newRow("missing glyph: a button's last character")
-            << "download.png" << TChange(EraseLastCharacter);
+            << "download.png" << TChange(EraseLastCharacter) << fails;
         QTest::newRow("missing glyph: a character of the link")
-            << "browser_link.png" << TChange(EraseLinkCharacter);
-        QTest::newRow("a speck on flat ground") << "download_now.png" << TChange(Speck);
+            << "browser_link.png" << TChange(EraseLinkCharacter) << fails;
+        QTest::newRow("a speck on flat ground") << "download_now.png" << TChange(Speck) << fails;
         QTest::newRow("three touching edge pixels")
-            << "download.png" << TChange([](QImage& p) { TouchingEdgePixels(p, KMaxGroupPixels + 1); });
+            << "download.png" << TChange([](QImage& p) { TouchingEdgePixels(p, KMaxGroupPixels + 1); })
+            << fails;
         QTest::newRow("one edge pixel more than allowed")
-            << "install@2x.png" << TChange([](QImage& p) { NudgeEdges(p, KMaxEdgePixels + 1, 3); });
+            << "install@2x.png" << TChange([](QImage& p) { NudgeEdges(p, KMaxEdgePixels + 1, 3); }) << fails;
         QTest::newRow("another size")
-            << "msg_close.png" << TChange([](QImage& p) { p = p.copy(0, 0, 26, 25); });
+            << "msg_close.png" << TChange([](QImage& p) { p = p.copy(0, 0, 26, 25); }) << fails;
     }
-    void catchesRealChanges() {
+    void changedPicture() {
         QFETCH(QString, picture);
         QFETCH(TChange, change);
+        QFETCH(bool, passes);
         const QImage committed = Committed(picture);
         QVERIFY(!committed.isNull());
         QImage drawn = committed;
@@ -267,7 +259,7 @@ private slots:
         }
         const TPictureDifference difference = ComparePictures(committed, drawn);
         qInfo("%s", qPrintable(Describe(difference)));
-        QVERIFY2(!OnlyAntiAliasing(difference), qPrintable(Describe(difference)));
+        QVERIFY2(OnlyAntiAliasing(difference) == passes, qPrintable(Describe(difference)));
     }
 
     // What picturegen writes is what it drew, pixel for pixel: its straight colours round back to the
