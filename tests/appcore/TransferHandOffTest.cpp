@@ -1,0 +1,186 @@
+// The transfer hand-off over a loop of the standard library: reports answered on the loop's thread, errors
+// carried back into the transfer, a stop that reaches a transfer that makes no reports, and no return before
+// the worker has ended, even when something ends the loop from outside.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "StdUiLoop.h"
+#include "appcore/TransferHandOff.h"
+#include "public/HttpClientImpl.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/UnansweredPort.h"
+
+namespace {
+
+using std::chrono::steady_clock;
+
+TEST(TransferHandOffTest, ReportsAreAnsweredOnTheLoopsThreadAndStopGoesBack) {
+    TStdUiLoop loop;
+    const std::thread::id uiThread = std::this_thread::get_id();
+    std::thread::id transferThread;
+    int reports = 0;
+    bool allOnUi = true;
+    const int result = RunTransfer(
+        loop,
+        [&](const THttpDownloadCallback& Relay, const TStopCheck&) {
+            transferThread = std::this_thread::get_id();
+            for (int i = 0; i < 100; ++i) {
+                THttpDownloadInfo info;
+                info.Status = dsProgress;
+                info.Position = i;
+                bool stop = false;
+                Relay(info, stop);
+                if (stop) {
+                    return static_cast<int>(info.Position);
+                }
+            }
+            return -1;
+        },
+        [&](const THttpDownloadInfo& Info, bool& Stop) {
+            allOnUi = allOnUi && std::this_thread::get_id() == uiThread;
+            ++reports;
+            Stop = Info.Position == 41;
+        },
+        nullptr);
+    EXPECT_EQ(result, 41);
+    EXPECT_EQ(reports, 42);
+    EXPECT_TRUE(allOnUi);
+    EXPECT_NE(transferThread, uiThread);
+    EXPECT_EQ(loop.Runs(), 1);
+}
+
+TEST(TransferHandOffTest, AnErrorOfTheReportHandlerIsRaisedInsideTheTransfer) {
+    TStdUiLoop loop;
+    std::string caught;
+    const int result = RunTransfer(
+        loop,
+        [&](const THttpDownloadCallback& Relay, const TStopCheck&) {
+            THttpDownloadInfo info;
+            bool stop = false;
+            try {
+                Relay(info, stop);
+            } catch (const std::exception& Error) {
+                caught = Error.what();
+                return 7;
+            }
+            return 0;
+        },
+        [](const THttpDownloadInfo&, bool&) { throw std::runtime_error("日志文件被占用"); }, nullptr);
+    EXPECT_EQ(result, 7);
+    EXPECT_EQ(caught, "日志文件被占用");
+}
+
+TEST(TransferHandOffTest, ATransferThatRaisesHasFailed) {
+    TStdUiLoop loop;
+    const int result = RunTransfer(
+        loop,
+        [](const THttpDownloadCallback&, const TStopCheck&) -> int { throw std::runtime_error("lost"); },
+        [](const THttpDownloadInfo&, bool&) {}, nullptr);
+    EXPECT_EQ(result, -1);
+}
+
+TEST(TransferHandOffTest, AStopReachesATransferThatWaitsWithoutReports) {
+    // As a client waiting for a silent server: no report comes, only the stop check is asked between short
+    // waits. The stop requested on the loop's thread must reach it within moments.
+    TStdUiLoop loop;
+    const auto start = steady_clock::now();
+    steady_clock::time_point wantedAt{};
+    const auto stopWanted = [&] {
+        if (wantedAt == steady_clock::time_point{} &&
+            steady_clock::now() - start >= std::chrono::milliseconds(200)) {
+            wantedAt = steady_clock::now();
+        }
+        return wantedAt != steady_clock::time_point{};
+    };
+    std::atomic<bool> stopSeen{false};
+    const int result = RunTransfer(
+        loop,
+        [&](const THttpDownloadCallback&, const TStopCheck& StopCheck) {
+            const auto giveUp = steady_clock::now() + std::chrono::seconds(20);
+            while (!StopCheck() && steady_clock::now() < giveUp) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            stopSeen = StopCheck();
+            return 1;
+        },
+        [](const THttpDownloadInfo&, bool&) {}, nullptr, stopWanted);
+    const auto latency = steady_clock::now() - wantedAt;
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(stopSeen);
+    EXPECT_LT(latency, std::chrono::seconds(1));
+}
+
+TEST(TransferHandOffTest, TheStopEndsADownloadThatConnectsToASilentServer) {
+    // As the window runs it: the client on the worker with the hand-off's stop check, connecting to a port
+    // that never answers (its connect time-out is a minute); the stop comes from the loop's thread.
+    testsupport::TUnansweredPort silent;
+    testsupport::TTempDir dir;
+    TStdUiLoop loop;
+    const auto start = steady_clock::now();
+    steady_clock::time_point wantedAt{};
+    const auto stopWanted = [&] {
+        if (wantedAt == steady_clock::time_point{} &&
+            steady_clock::now() - start >= std::chrono::milliseconds(300)) {
+            wantedAt = steady_clock::now();
+        }
+        return wantedAt != steady_clock::time_point{};
+    };
+    std::string statuses;
+    const int result = RunTransfer(
+        loop,
+        [&](const THttpDownloadCallback& Relay, const TStopCheck& StopCheck) {
+            auto client = std::make_shared<THttpClient>();
+            client->SetResume(true);
+            client->SetStopCheck(StopCheck);
+            return client->DownloadFile("http://127.0.0.1:" + std::to_string(silent.Port()) + "/f.exe",
+                                        dir.File("f.exe"), Relay, 0, nullptr);
+        },
+        [&](const THttpDownloadInfo& Info, bool&) { statuses += "BPEFX"[Info.Status]; }, nullptr, stopWanted);
+    const auto latency = steady_clock::now() - wantedAt;
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(statuses, "BE");
+    EXPECT_LT(latency, std::chrono::seconds(1));
+    std::printf("stop latency while connecting: %.0f ms\n",
+                std::chrono::duration<double, std::milli>(latency).count());
+}
+
+TEST(TransferHandOffTest, ALoopEndedFromOutsideStillWaitsForTheWorker) {
+    // As in the program: something ends the loop (an application quit) while the worker is busy. The worker
+    // is told to stop, its later reports are still answered, and the call returns only after it has ended.
+    TStdUiLoop loop;
+    std::atomic<bool> workerDone{false};
+    int interrupted = 0;
+    bool stopAsked = false;
+    loop.Post([&] { loop.Quit(); });
+    const int result = RunTransfer(
+        loop,
+        [&](const THttpDownloadCallback& Relay, const TStopCheck& StopCheck) {
+            const auto giveUp = steady_clock::now() + std::chrono::seconds(10);
+            while (!StopCheck() && steady_clock::now() < giveUp) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            THttpDownloadInfo info; // a report after the end of the loop is still answered
+            bool stop = false;
+            Relay(info, stop);
+            workerDone = true;
+            return stop ? 5 : 6;
+        },
+        [&](const THttpDownloadInfo&, bool& Stop) { Stop = stopAsked; },
+        [&] {
+            ++interrupted;
+            stopAsked = true;
+        },
+        [&] { return stopAsked; });
+    EXPECT_TRUE(workerDone);
+    EXPECT_EQ(result, 5);
+    EXPECT_EQ(interrupted, 1);
+}
+
+} // namespace
