@@ -10,7 +10,7 @@ namespace platform {
 class TAppendFile {
 public:
     enum TSharing {
-        Exclusive, // no other open of the file may hold it meanwhile (a log file this writer has just made)
+        Exclusive, // no other writer may hold the file meanwhile (a log file this writer has just made)
         Shared,    // other writers that share it may hold it too (an existing log file)
     };
 
@@ -21,8 +21,8 @@ public:
 
     // Opens Path for appending, creating an empty file when none is there; every write goes to the file's
     // end. Fails without waiting (ERROR_LOCK_VIOLATION) while another open holds the file against this one:
-    // on POSIX an advisory flock, shared or exclusive; on Windows the open's share mode (Shared allows
-    // others to read and write, Exclusive allows nothing).
+    // on POSIX an advisory flock, shared or exclusive; on Windows the open's share mode (Shared lets others
+    // read and write, Exclusive lets others only read). Readers that take no lock are never kept out.
     bool Open(const std::string& Path, TSharing Sharing);
     bool IsOpen() const { return FHandle != -1; }
     // Writes all the bytes, handed to the system at once (a short write is a failure).

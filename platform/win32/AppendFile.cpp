@@ -1,5 +1,7 @@
-// The log's file over the wide Win32 calls. Windows holds a file by the share mode of its opens, so the
-// exclusive hold is an open that shares nothing, and a shared one lets others read and write.
+// The log's file over the wide Win32 calls. Windows holds a file by the share mode of its opens: the
+// exclusive hold shares the file with readers only, as an exclusive flock on POSIX keeps out only those who
+// lock, so that the user can read a log the program has just begun; the shared hold lets others read and
+// write.
 #include "platform/win32/WindowsApi.h"
 
 #include "platform/AppendFile.h"
@@ -22,7 +24,7 @@ TAppendFile::~TAppendFile() {
 
 bool TAppendFile::Open(const std::string& Path, TSharing Sharing) {
     Close();
-    const DWORD Share = Sharing == Exclusive ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE;
+    const DWORD Share = Sharing == Exclusive ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
     // FILE_APPEND_DATA without FILE_WRITE_DATA: every write goes to the end of the file.
     const HANDLE Handle = ::CreateFileW(win32::WidePath(Path).c_str(), FILE_APPEND_DATA | SYNCHRONIZE, Share,
                                         nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -17,7 +17,7 @@
 #include "tests/support/TempDir.h"
 
 #ifdef _WIN32
-#include <windows.h>
+#include "platform/win32/WindowsApi.h"
 #else
 #include <fcntl.h>
 #include <sys/file.h>
