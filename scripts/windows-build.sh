@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds keltrima-get.exe and the core's and appcore's tests for 64-bit Windows with MinGW-w64
-# (statically linked: the .exe files need no DLL beside them). The program's windows are not part of it: they need Qt for
-# Windows, which is not built here.
+# (statically linked: the .exe files need no DLL beside them). The program's windows are not part of it: they
+# need Qt for Windows, which is not built here.
 #   bash scripts/windows-build.sh [BUILD_FOLDER] [cmake options...]   (default folder: build-windows)
 set -euo pipefail
 cd "$(dirname "$0")/.."
