@@ -1,11 +1,26 @@
 // Every text of the program's workflow, in one place for both front ends: what the main window refuses and
 // asks, the lines it writes to the log, its progress and speed lines, the message box's titles and captions,
-// the start-up's failure texts and the log writer's errors. The windows' own captions stay in their stored
-// layouts. All UTF-8; a Windows front end converts at its edge.
+// the start-up's failure texts and the log writer's errors, and the names of the picture buttons. The
+// windows' other captions stay in their stored layouts. All UTF-8; a Windows front end converts at its edge.
 #pragma once
 
 // The application's title.
 inline constexpr const char* KTextApplicationTitle = "Keltrima";
+
+// ---- The picture buttons' captions: drawn in their pictures, and the names a screen reader (and a test)
+// knows them by. The main window's, the failure prompt's, and the message box's close picture.
+inline constexpr const char* KCaptionDownloadNow = "立即下载";
+inline constexpr const char* KCaptionDownload = "开始下载";
+inline constexpr const char* KCaptionBrowse = "浏览";
+inline constexpr const char* KCaptionInstall = "立即安装";
+inline constexpr const char* KCaptionCustom = "自定义下载";
+inline constexpr const char* KCaptionBack = "返回";
+inline constexpr const char* KCaptionMinimise = "最小化";
+inline constexpr const char* KCaptionClose = "关闭";
+inline constexpr const char* KCaptionBanner = "Keltrima 山东版 完整安装包";
+inline constexpr const char* KCaptionProgress = "下载进度";
+inline constexpr const char* KCaptionDownloadAgain = "重新下载";
+inline constexpr const char* KCaptionUseBrowser = "使用浏览器下载";
 
 // ---- The main window: refusals before a download (information boxes)
 inline constexpr const char* KTextNoSaveFolder = "请选择保存路径。";

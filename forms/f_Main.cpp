@@ -12,6 +12,7 @@
 #include <string>
 
 #include "appcore/ProgressText.h"
+#include "appcore/Texts.h"
 #include "chrome/Pictures.h"
 #include "chrome/ProgressPanel.h"
 #include "chrome/WindowDrag.h"
@@ -20,6 +21,14 @@
 #include "forms/f_MsgDlgBox.h"
 #include "public/HttpClientIntf.h"
 #include "ui_f_Main.h"
+
+namespace {
+
+QString Caption(const char* Text) {
+    return QString::fromUtf8(Text);
+}
+
+} // namespace
 
 Tfrm_Main::Tfrm_Main(TMainEffects Effects, TFolderPicker PickFolder, QWidget* Parent)
     : QWidget(Parent), ui(std::make_unique<Ui::Tfrm_Main>()), FPickFolder(std::move(PickFolder)),
@@ -75,18 +84,18 @@ void Tfrm_Main::LoadPictures() {
 
 void Tfrm_Main::DescribeControls() {
     // What the keyboard reaches and a screen reader names: each picture button by its caption.
-    ui->btnDownloadNow->SetPressable(QStringLiteral("立即下载"));
-    ui->btnDownload->SetPressable(QStringLiteral("开始下载"));
-    ui->btnDir->SetPressable(QStringLiteral("浏览"));
-    ui->btnInstall->SetPressable(QStringLiteral("立即安装"));
-    ui->labCustom->SetPressable(QStringLiteral("自定义下载"));
+    ui->btnDownloadNow->SetPressable(Caption(KCaptionDownloadNow));
+    ui->btnDownload->SetPressable(Caption(KCaptionDownload));
+    ui->btnDir->SetPressable(Caption(KCaptionBrowse));
+    ui->btnInstall->SetPressable(Caption(KCaptionInstall));
+    ui->labCustom->SetPressable(Caption(KCaptionCustom));
     ui->labCustom->SetFocusMarkColor(QColor(141, 141, 141));
-    ui->labBack->SetPressable(QStringLiteral("返回"));
+    ui->labBack->SetPressable(Caption(KCaptionBack));
     ui->labBack->SetFocusMarkColor(QColor(72, 124, 181));
-    ui->btnSmall->setAccessibleName(QStringLiteral("最小化"));
-    ui->btnClose->setAccessibleName(QStringLiteral("关闭"));
-    ui->imgTop->setAccessibleName(QStringLiteral("Keltrima 山东版 完整安装包"));
-    ui->Panel1->setAccessibleName(QStringLiteral("下载进度"));
+    ui->btnSmall->setAccessibleName(Caption(KCaptionMinimise));
+    ui->btnClose->setAccessibleName(Caption(KCaptionClose));
+    ui->imgTop->setAccessibleName(Caption(KCaptionBanner));
+    ui->Panel1->setAccessibleName(Caption(KCaptionProgress));
     ui->labSpeed->clear();
 }
 

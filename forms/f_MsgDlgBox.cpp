@@ -2,6 +2,8 @@
 
 #include "ui_f_MsgDlgBox.h"
 
+#include "appcore/Texts.h"
+
 #include "chrome/CjkFont.h"
 #include "chrome/ClickImage.h"
 #include "chrome/ModalSpeedButton.h"
@@ -64,7 +66,7 @@ void Tfrm_MsgDlg::FormCreate() {
 
     LoadPicturesForDensity(this, [this] { LoadPictures(); });
     ui->Image1->SetStretch(true);
-    ui->Image2->SetPressable(QStringLiteral("关闭"));
+    ui->Image2->SetPressable(Text(KCaptionClose));
     // The title text drags the window like the title bar picture beneath it.
     ui->lblSysTitle->setAttribute(Qt::WA_TransparentForMouseEvents);
 
