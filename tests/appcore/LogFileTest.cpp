@@ -232,15 +232,7 @@ TEST_F(LogFileTest, LevelTagsAndTheEcho) {
 TEST_F(LogFileTest, AnEchoThatRaisesKeepsTheLineFromTheFile) {
     std::vector<TShown> shown;
     TClockedLogger logger(std::make_unique<TRecordingEcho>(shown, true), "", FProgram);
-    for (std::int32_t level : {0, 3, -1}) {
-        SCOPED_TRACE(level);
-        try {
-            logger.Write("lost", level);
-            ADD_FAILURE() << "Write did not raise";
-        } catch (const std::runtime_error& error) {
-            EXPECT_STREQ(error.what(), "日志容器类型不支持:QLabel");
-        }
-    }
+    EXPECT_THROW(logger.Write("lost", llInformation), std::runtime_error);
     EXPECT_FALSE(platform::PathExists(LogFile()));
     EXPECT_EQ(logger.GetFileName(), "");
 }

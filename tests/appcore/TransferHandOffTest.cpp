@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "HandOffCases.h"
 #include "StdUiLoop.h"
 #include "appcore/TransferHandOff.h"
 #include "public/HttpClientImpl.h"
@@ -23,36 +24,7 @@ using std::chrono::steady_clock;
 
 TEST(TransferHandOffTest, ReportsAreAnsweredOnTheLoopsThreadAndStopGoesBack) {
     TStdUiLoop loop;
-    const std::thread::id uiThread = std::this_thread::get_id();
-    std::thread::id transferThread;
-    int reports = 0;
-    bool allOnUi = true;
-    const int result = RunTransfer(
-        loop,
-        [&](const THttpDownloadCallback& Relay, const TStopCheck&) {
-            transferThread = std::this_thread::get_id();
-            for (int i = 0; i < 100; ++i) {
-                THttpDownloadInfo info;
-                info.Status = dsProgress;
-                info.Position = i;
-                bool stop = false;
-                Relay(info, stop);
-                if (stop) {
-                    return static_cast<int>(info.Position);
-                }
-            }
-            return -1;
-        },
-        [&](const THttpDownloadInfo& Info, bool& Stop) {
-            allOnUi = allOnUi && std::this_thread::get_id() == uiThread;
-            ++reports;
-            Stop = Info.Position == 41;
-        },
-        nullptr);
-    EXPECT_EQ(result, 41);
-    EXPECT_EQ(reports, 42);
-    EXPECT_TRUE(allOnUi);
-    EXPECT_NE(transferThread, uiThread);
+    ExpectReportsAnsweredOnTheLoopsThreadAndStopGoingBack(loop);
     EXPECT_EQ(loop.Runs(), 1);
 }
 
@@ -87,34 +59,8 @@ TEST(TransferHandOffTest, ATransferThatRaisesHasFailed) {
 }
 
 TEST(TransferHandOffTest, AStopReachesATransferThatWaitsWithoutReports) {
-    // As a client waiting for a silent server: no report comes, only the stop check is asked between short
-    // waits. The stop requested on the loop's thread must reach it within moments.
     TStdUiLoop loop;
-    const auto start = steady_clock::now();
-    steady_clock::time_point wantedAt{};
-    const auto stopWanted = [&] {
-        if (wantedAt == steady_clock::time_point{} &&
-            steady_clock::now() - start >= std::chrono::milliseconds(200)) {
-            wantedAt = steady_clock::now();
-        }
-        return wantedAt != steady_clock::time_point{};
-    };
-    std::atomic<bool> stopSeen{false};
-    const int result = RunTransfer(
-        loop,
-        [&](const THttpDownloadCallback&, const TStopCheck& StopCheck) {
-            const auto giveUp = steady_clock::now() + std::chrono::seconds(20);
-            while (!StopCheck() && steady_clock::now() < giveUp) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-            stopSeen = StopCheck();
-            return 1;
-        },
-        [](const THttpDownloadInfo&, bool&) {}, nullptr, stopWanted);
-    const auto latency = steady_clock::now() - wantedAt;
-    EXPECT_EQ(result, 1);
-    EXPECT_TRUE(stopSeen);
-    EXPECT_LT(latency, std::chrono::seconds(1));
+    ExpectAStopReachingATransferThatWaitsWithoutReports(loop);
 }
 
 TEST(TransferHandOffTest, TheStopEndsADownloadThatConnectsToASilentServer) {
