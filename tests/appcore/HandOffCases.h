@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "appcore/TransferHandOff.h"
@@ -45,19 +46,34 @@ inline void ExpectReportsAnsweredOnTheLoopsThreadAndStopGoingBack(IUiLoop& Loop)
     EXPECT_NE(transferThread, uiThread);
 }
 
+// A stop the user wants from a moment on: asked on the loop's thread, it answers true from Delay after it was
+// made, and tells how long ago it first did.
+class TStopWantedAfter {
+public:
+    explicit TStopWantedAfter(std::chrono::milliseconds Delay)
+        : FFrom(std::chrono::steady_clock::now() + Delay) {}
+    bool operator()() {
+        if (!FWanted && std::chrono::steady_clock::now() >= FFrom) {
+            FWanted = true;
+            FWantedAt = std::chrono::steady_clock::now();
+        }
+        return FWanted;
+    }
+    std::chrono::steady_clock::duration SinceWanted() const {
+        return std::chrono::steady_clock::now() - FWantedAt;
+    }
+
+private:
+    std::chrono::steady_clock::time_point FFrom;
+    std::chrono::steady_clock::time_point FWantedAt;
+    bool FWanted = false;
+};
+
 // As a client waiting for a silent server: no report comes, only the stop check is asked between short
 // waits. A stop wanted on the loop's thread 200 ms in reaches it by the loop's tick within moments.
 inline void ExpectAStopReachingATransferThatWaitsWithoutReports(IUiLoop& Loop) {
     using std::chrono::steady_clock;
-    const auto start = steady_clock::now();
-    steady_clock::time_point wantedAt{};
-    const auto stopWanted = [&] {
-        if (wantedAt == steady_clock::time_point{} &&
-            steady_clock::now() - start >= std::chrono::milliseconds(200)) {
-            wantedAt = steady_clock::now();
-        }
-        return wantedAt != steady_clock::time_point{};
-    };
+    TStopWantedAfter stopWanted(std::chrono::milliseconds(200));
     std::atomic<bool> stopSeen{false};
     const int result = RunTransfer(
         Loop,
@@ -69,9 +85,8 @@ inline void ExpectAStopReachingATransferThatWaitsWithoutReports(IUiLoop& Loop) {
             stopSeen = StopCheck();
             return 1;
         },
-        [](const THttpDownloadInfo&, bool&) {}, nullptr, stopWanted);
-    const auto latency = steady_clock::now() - wantedAt;
+        [](const THttpDownloadInfo&, bool&) {}, nullptr, std::ref(stopWanted));
     EXPECT_EQ(result, 1);
     EXPECT_TRUE(stopSeen);
-    EXPECT_LT(latency, std::chrono::seconds(1));
+    EXPECT_LT(stopWanted.SinceWanted(), std::chrono::seconds(1));
 }

@@ -69,15 +69,7 @@ TEST(TransferHandOffTest, TheStopEndsADownloadThatConnectsToASilentServer) {
     testsupport::TUnansweredPort silent;
     testsupport::TTempDir dir;
     TStdUiLoop loop;
-    const auto start = steady_clock::now();
-    steady_clock::time_point wantedAt{};
-    const auto stopWanted = [&] {
-        if (wantedAt == steady_clock::time_point{} &&
-            steady_clock::now() - start >= std::chrono::milliseconds(300)) {
-            wantedAt = steady_clock::now();
-        }
-        return wantedAt != steady_clock::time_point{};
-    };
+    TStopWantedAfter stopWanted(std::chrono::milliseconds(300));
     std::string statuses;
     const int result = RunTransfer(
         loop,
@@ -88,8 +80,9 @@ TEST(TransferHandOffTest, TheStopEndsADownloadThatConnectsToASilentServer) {
             return client->DownloadFile("http://127.0.0.1:" + std::to_string(silent.Port()) + "/f.exe",
                                         dir.File("f.exe"), Relay, 0, nullptr);
         },
-        [&](const THttpDownloadInfo& Info, bool&) { statuses += "BPEFX"[Info.Status]; }, nullptr, stopWanted);
-    const auto latency = steady_clock::now() - wantedAt;
+        [&](const THttpDownloadInfo& Info, bool&) { statuses += "BPEFX"[Info.Status]; }, nullptr,
+        std::ref(stopWanted));
+    const auto latency = stopWanted.SinceWanted();
     EXPECT_EQ(result, 1);
     EXPECT_EQ(statuses, "BE");
     EXPECT_LT(latency, std::chrono::seconds(1));
