@@ -21,6 +21,8 @@
 
 #include "platform/File.h"
 #include "platform/Inet.h"
+#include "public/ClientRequest.h"
+#include "public/ClientSettings.h"
 #include "public/DownloadFailure.h"
 #include "public/HttpClientIntf.h"
 #include "public/InstallerSignature.h"
@@ -32,13 +34,21 @@
 #include <optional>
 #include <string>
 
-class THttpClient;
-struct TSendOutcome;
+// What a client hands each of its download calls: itself (for the side files' names and the signature's
+// request, and as the hook's sender while it lives), its settings, and its two records the call writes.
+// Everything must outlive the call.
+struct TDownloadClient {
+    IHttpClient& Interface;
+    std::weak_ptr<IHttpClient> Sender;
+    const TClientSettings& Settings;
+    std::string& LastError;
+    std::optional<TDownloadFailure>& LastFailure;
+};
 
 class TDownloadCall {
 public:
-    TDownloadCall(THttpClient& Client, std::string URL, std::string FileName, THttpDownloadCallback Callback,
-                  std::int32_t Tag, IHttpHeaders* Headers);
+    TDownloadCall(const TDownloadClient& Client, std::string URL, std::string FileName,
+                  THttpDownloadCallback Callback, std::int32_t Tag, IHttpHeaders* Headers);
     TDownloadCall(const TDownloadCall&) = delete;
     TDownloadCall& operator=(const TDownloadCall&) = delete;
 
@@ -87,7 +97,8 @@ private:
     bool TargetIsComplete(const TEntityFacts& Facts) const;
     std::int64_t Position() const { return static_cast<std::int64_t>(FStartPos + FReceived); }
 
-    THttpClient& FClient;
+    const TDownloadClient FClient;
+    TClientRequests FRequests; // over the client's settings and LastError
     const std::string FURL;
     std::string FFileName; // the hook may change it
     const THttpDownloadCallback FCallback;
