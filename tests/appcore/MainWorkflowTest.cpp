@@ -17,6 +17,7 @@
 #include "appcore/MainWorkflow.h"
 #include "appcore/ProgramConstants.h"
 #include "platform/FileSystem.h"
+#include "public/ClientText.h"
 #include "public/HttpClientImpl.h"
 #include "tests/support/FaultServer.h"
 #include "tests/support/NginxServer.h"

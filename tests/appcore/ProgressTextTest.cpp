@@ -6,6 +6,7 @@
 #include <string>
 
 #include "appcore/ProgressText.h"
+#include "public/ClientText.h"
 #include "public/HttpClientImpl.h"
 
 namespace {

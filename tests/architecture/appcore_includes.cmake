@@ -1,10 +1,10 @@
 # Fails when a file of appcore/ reaches a header that is not the C++ standard library's or the project's own
 # toolkit-free layers (appcore/, public/, platform/): no Qt, no Windows and no POSIX header, also not through
 # a header of public/ or platform/ that appcore/ includes.
-#   cmake -DROOT=<source folder> -P check_includes.cmake
+#   cmake -DROOT=<source folder> -P appcore_includes.cmake
 cmake_minimum_required(VERSION 3.25)
 if(NOT ROOT)
-  message(FATAL_ERROR "usage: cmake -DROOT=<source folder> -P check_includes.cmake")
+  message(FATAL_ERROR "usage: cmake -DROOT=<source folder> -P appcore_includes.cmake")
 endif()
 
 set(standard_headers

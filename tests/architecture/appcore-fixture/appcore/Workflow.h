@@ -1,5 +1,5 @@
 // A file of appcore/ that reaches a POSIX header through a header of its own: what the include check of
-// tests/appcore must refuse.
+// tests/architecture must refuse.
 #pragma once
 
 #include <string>
