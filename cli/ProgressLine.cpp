@@ -1,5 +1,6 @@
 #include "cli/ProgressLine.h"
 
+#include "appcore/ProgressText.h"
 #include "platform/Console.h"
 
 std::string FormatProgressLine(const THttpDownloadInfo& Info) {
@@ -13,10 +14,10 @@ std::string FormatProgressLine(const THttpDownloadInfo& Info) {
         Line += "/" + std::to_string(Info.Size);
     }
     Line += " 字节";
-    // Until the first second has been measured a report carries neither speed nor time left: the line
-    // then says nothing of them rather than "0.00B/s  剩余 00:00:00".
-    if (Info.Speed != 0 || Info.RemainTime != 0) {
-        Line += "  " + Info.SpeedText.Str() + "  剩余 " + Info.RemainTimeText.Str();
+    // The window's speed line: nothing until the first second has been measured, "已完成" at the end.
+    const std::string Speed = SpeedLine(Info);
+    if (!Speed.empty()) {
+        Line += "  " + Speed;
     }
     return Line;
 }

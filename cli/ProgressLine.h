@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
-// " 42.0%  440401920/1048576000 字节  112.50MB/s  剩余 00:00:05"; the percentage is "--" without a size,
-// and speed and time left are left out until they have been measured.
+// " 42.0%  440401920/1048576000 字节  112.50MB/s  剩余 00:00:05"; the percentage is "--" without a size, and
+// the speed line is the window's (appcore/ProgressText.h): left out until measured, "已完成" at the end.
 std::string FormatProgressLine(const THttpDownloadInfo& Info);
 
 class TProgressLine {

@@ -2,6 +2,8 @@
 
 #include "ui_f_Info.h"
 
+#include "appcore/Texts.h"
+
 #include "chrome/CjkFont.h"
 #include "chrome/ClickImage.h"
 #include "chrome/PNGImageButton.h"
@@ -45,10 +47,10 @@ void Tfrm_Info::FormCreate() {
     // The title text drags the window like the bar beneath it.
     ui->lblSysTitle->setAttribute(Qt::WA_TransparentForMouseEvents);
     // What the keyboard reaches and a screen reader names: each picture button by its caption.
-    ui->btnReLoad->SetPressable(QStringLiteral("重新下载"));
-    ui->btnUseIE->SetPressable(QStringLiteral("使用浏览器下载"));
+    ui->btnReLoad->SetPressable(QString::fromUtf8(KCaptionDownloadAgain));
+    ui->btnUseIE->SetPressable(QString::fromUtf8(KCaptionUseBrowser));
     ui->btnUseIE->SetFocusMarkColor(QColor(72, 124, 181));
-    ui->btnClose->setAccessibleName(QStringLiteral("关闭"));
+    ui->btnClose->setAccessibleName(QString::fromUtf8(KCaptionClose));
 
     FShadow = new TFormShadow(this);
     FShadow->SetForm(this);

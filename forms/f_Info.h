@@ -9,6 +9,8 @@
 
 #include <memory>
 
+#include "appcore/FailPromptAnswer.h"
+
 class QMouseEvent;
 class TFormShadow;
 
@@ -16,17 +18,13 @@ namespace Ui {
 class Tfrm_Info;
 } // namespace Ui
 
-// Shows a fresh prompt modally and returns the user's choice: 0 closed (the close button or any other way
-// of closing the window), 1 use the browser, 2 download again.
+// Shows a fresh prompt modally and returns the user's choice (TFailPromptAnswer): 0 closed (the close button
+// or any other way of closing the window), 1 use the browser, 2 download again.
 int ShowFailPrompt();
 
 class Tfrm_Info : public QDialog {
     Q_OBJECT
 public:
-    static constexpr int frClosed = 0;
-    static constexpr int frUseBrowser = 1;
-    static constexpr int frDownloadAgain = 2;
-
     // The stored screen place of the window (left, top), as the layout gives it.
     static constexpr int StoredLeft = 482;
     static constexpr int StoredTop = 281;
@@ -59,6 +57,6 @@ private:
     void LoadPictures(); // for the window's pixel density
 
     std::unique_ptr<Ui::Tfrm_Info> ui;
-    int FResult = frClosed;
+    int FResult = frClosed;         // a TFailPromptAnswer
     TFormShadow* FShadow = nullptr; // owned as a child object of the window
 };

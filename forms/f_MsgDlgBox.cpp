@@ -2,6 +2,8 @@
 
 #include "ui_f_MsgDlgBox.h"
 
+#include "appcore/Texts.h"
+
 #include "chrome/CjkFont.h"
 #include "chrome/ClickImage.h"
 #include "chrome/ModalSpeedButton.h"
@@ -19,53 +21,12 @@
 
 namespace {
 
-constexpr int FormWidth = 300; // the width of a box with a short message
-constexpr int WideRight = 280; // a message reaching past this edge widens the box to fit it
-constexpr int WrapRight = 480; // a message reaching past this edge wraps, in a box of MaxFormWidth
-constexpr int MaxFormWidth = 500;
-constexpr int MessageRightPad = 20;  // room right of a message that widens the box
-constexpr int MessageBottomPad = 10; // room below the message
-constexpr int MessageRoom = 80;      // how far down the message panel has room for the message
-constexpr int ButtonMargin = 16;     // a right-aligned button keeps this distance from the form's right edge
-constexpr int ButtonGap = 8;         // between two neighbouring buttons
-
-const QString CaptionOk = QStringLiteral("确定(&O)");
-const QString CaptionCancel = QStringLiteral("取消");
-const QString CaptionYes = QStringLiteral("是(&Y)");
-const QString CaptionNo = QStringLiteral("否(&N)");
-const QString CaptionShowDetail = QStringLiteral("显示详细信息");
-const QString CaptionHideDetail = QStringLiteral("隐藏详细信息");
-
-bool IsBlank(QChar c) {
-    return c.unicode() <= 0x20 || c.isSpace() || c.category() == QChar::Other_Control;
+QString Text(const char* Utf8) {
+    return QString::fromUtf8(Utf8);
 }
 
-// True when the text holds nothing but blanks and control characters.
-bool IsBlankText(const QString& text) {
-    return std::all_of(text.cbegin(), text.cend(), IsBlank);
-}
-
-// The text with a break opportunity (a zero-width space) between every two printable ASCII characters,
-// so that a word longer than a whole line, such as a path or an address, wraps instead of running out of
-// the box. Chinese text breaks between its characters anyway, and its punctuation keeps its place.
-QString BreakableAnywhere(const QString& text) {
-    constexpr QChar ZeroWidthSpace(0x200B);
-    const auto printableAscii = [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7F; };
-    QString result;
-    result.reserve(text.size() * 2);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        result += text[i];
-        if (i + 1 < text.size() && printableAscii(text[i]) && printableAscii(text[i + 1]))
-            result += ZeroWidthSpace;
-    }
-    return result;
-}
-
-// The detail text one line per line, whatever line ends it came with.
-QString DetailLines(QString text) {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
+bool IsBlank(const QString& text) {
+    return IsBlankText(text.toStdString());
 }
 
 } // namespace
@@ -105,7 +66,7 @@ void Tfrm_MsgDlg::FormCreate() {
 
     LoadPicturesForDensity(this, [this] { LoadPictures(); });
     ui->Image1->SetStretch(true);
-    ui->Image2->SetPressable(QStringLiteral("关闭"));
+    ui->Image2->SetPressable(Text(KCaptionClose));
     // The title text drags the window like the title bar picture beneath it.
     ui->lblSysTitle->setAttribute(Qt::WA_TransparentForMouseEvents);
 
@@ -123,7 +84,7 @@ void Tfrm_MsgDlg::FormCreate() {
 
     FShadow = new TFormShadow(this);
     FShadow->SetForm(this);
-    SetAreaSize(FormWidth, AreaHeight());
+    SetAreaSize(TMsgDlgSizes::FormWidth, AreaHeight());
 
     ui->lblMsg->setWordWrap(false);
     ui->lblMsg->adjustSize();
@@ -156,14 +117,14 @@ void Tfrm_MsgDlg::LoadPictures() {
 void Tfrm_MsgDlg::Prepare(std::uint8_t kind, const QString& message, const QString& detail, bool checkState,
                           const QString& checkCaption) {
     FKind = kind;
-    ui->lblMsg->setText(message + QStringLiteral("  "));
+    ui->lblMsg->setText(QString::fromStdString(MsgDlgMessageText(message.toStdString())));
 
-    FHasDetail = !IsBlankText(detail);
+    FHasDetail = !IsBlank(detail);
     ui->moInfo->clear();
     if (FHasDetail)
-        ui->moInfo->setPlainText(DetailLines(detail));
+        ui->moInfo->setPlainText(QString::fromStdString(DetailLines(detail.toStdString())));
 
-    if (!IsBlankText(checkCaption)) {
+    if (!IsBlank(checkCaption)) {
         ui->pnlRemind->show();
         ui->cbxRemind->setChecked(checkState);
         ui->lblRemind->setText(checkCaption);
@@ -182,11 +143,7 @@ void Tfrm_MsgDlg::Prepare(std::uint8_t kind, const QString& message, const QStri
 }
 
 int Tfrm_MsgDlg::ResultFor(int modalResult) const {
-    if (modalResult != mrButton)
-        return 3;
-    if (FKind <= mbkWarning)
-        return 1;
-    return FResult;
+    return MsgDlgResult(FKind, modalResult == mrButton, FResult);
 }
 
 void Tfrm_MsgDlg::FitMessage() {
@@ -195,128 +152,53 @@ void Tfrm_MsgDlg::FitMessage() {
     label->setWordWrap(false);
     label->adjustSize();
 
-    const int left = label->x();
-    const int width = label->width();
-    int formWidth = FormWidth;
-    if (width > WrapRight - left) {
-        formWidth = MaxFormWidth;
-        const int wrapWidth = WrapRight - left;
-        const int lines = (width + wrapWidth - 1) / wrapWidth;
+    const TMessageFit fit = ::FitMessage(label->width(), label->x());
+    if (fit.Wrap) {
         label->setWordWrap(true);
-        if (label->minimumSizeHint().width() > wrapWidth)
-            label->setText(BreakableAnywhere(label->text()));
+        if (label->minimumSizeHint().width() > fit.WrapWidth)
+            label->setText(QString::fromStdString(BreakableAnywhere(label->text().toStdString())));
         // The lines the text needs at that width. Whole characters and words rarely fill a line
         // exactly, so the wrapped text may need more lines than its width divided by the wrap width;
         // the label is made tall enough for those as well, so that no line is cut off.
-        const int height = std::max(label->fontMetrics().height() * lines, label->heightForWidth(wrapWidth));
-        label->resize(wrapWidth, height);
-    } else if (width > WideRight - left) {
-        formWidth = left + width + MessageRightPad;
+        const int height =
+            std::max(label->fontMetrics().height() * fit.Lines, label->heightForWidth(fit.WrapWidth));
+        label->resize(fit.WrapWidth, height);
     }
-
-    const int bottom = label->y() + label->height() + MessageBottomPad;
-    ui->pnlMsg->resize(ui->pnlMsg->width(), FMsgPanelHeight + std::max(0, bottom - MessageRoom));
-    SetAreaSize(formWidth, AreaHeight());
+    ui->pnlMsg->resize(ui->pnlMsg->width(),
+                       FMsgPanelHeight + MessagePanelGrowth(label->y() + label->height()));
+    SetAreaSize(fit.FormWidth, AreaHeight());
 }
 
 void Tfrm_MsgDlg::SetupKind() {
-    QString title;
-    QLabel* icon = nullptr;
-    switch (FKind) {
-    case mbkInformation:
-        title = QStringLiteral("提示信息");
-        icon = ui->imgInfo;
-        break;
-    case mbkError:
-        title = QStringLiteral("错误信息");
-        icon = ui->imgError;
-        break;
-    case mbkWarning:
-        title = QStringLiteral("警告信息");
-        icon = ui->imgWarn;
-        break;
-    case mbkOkCancel:
-    case mbkYesNoCancel:
-    case mbkYesNo:
-    case mbkYesNo2:
-        title = QStringLiteral("确认信息");
-        icon = ui->imgConfirm;
-        break;
-    default:
-        break; // no icon, no button, and the stored title
-    }
+    const TMsgDlgLook look = MsgDlgLook(FKind);
+    QLabel* const icons[] = {nullptr, ui->imgInfo, ui->imgError, ui->imgWarn, ui->imgConfirm};
+    QLabel* const icon = icons[static_cast<int>(look.Icon)];
 
     // Captions and which buttons show.
-    switch (FKind) {
-    case mbkInformation:
-    case mbkError:
-    case mbkWarning:
-        ui->sBtnLeft->setText(CaptionOk);
-        ui->sBtnLeft->show();
-        break;
-    case mbkOkCancel:
-        ui->sBtnLeft->setText(CaptionOk);
-        ui->sBtnRight->setText(CaptionCancel);
-        ui->sBtnLeft->show();
-        ui->sBtnRight->show();
-        break;
-    case mbkYesNoCancel:
-        ui->sBtnLeft->setText(CaptionYes);
-        ui->sBtnCenter->setText(CaptionNo);
-        ui->sBtnRight->setText(CaptionCancel);
-        ui->sBtnLeft->show();
-        ui->sBtnCenter->show();
-        ui->sBtnRight->show();
-        break;
-    case mbkYesNo:
-    case mbkYesNo2:
-        ui->sBtnLeft->setText(CaptionYes);
-        ui->sBtnRight->setText(CaptionNo);
-        ui->sBtnLeft->show();
-        ui->sBtnRight->show();
-        break;
-    default:
-        break;
+    const std::array<TModalSpeedButton*, 4> buttons = Buttons();
+    for (int i = mbbLeft; i <= mbbRight; ++i) {
+        const char* caption = look.Captions[static_cast<std::size_t>(i)];
+        buttons[static_cast<std::size_t>(i)]->setVisible(caption != nullptr);
+        if (caption != nullptr)
+            buttons[static_cast<std::size_t>(i)]->setText(Text(caption));
     }
     ui->sBtnDetail->setVisible(FHasDetail);
     if (FHasDetail)
-        ui->sBtnDetail->setText(CaptionShowDetail);
+        ui->sBtnDetail->setText(Text(DetailButtonCaption(false)));
 
-    // A row of buttons wider than the box would run off its left edge: the box grows to hold it.
-    SetAreaSize(std::max(AreaWidth(), ButtonRowWidth()), AreaHeight());
-
-    // Buttons from the right: the rightmost one 16 pixels from the right edge, 8 pixels between two.
-    const auto alignRight = [this](QWidget* button) {
-        button->move(AreaWidth() - button->width() - ButtonMargin, button->y());
-    };
-    const auto placeLeftOf = [](QWidget* button, const QWidget* other) {
-        button->move(other->x() - button->width() - ButtonGap, button->y());
-    };
-    switch (FKind) {
-    case mbkInformation:
-    case mbkError:
-    case mbkWarning:
-        alignRight(ui->sBtnLeft);
-        break;
-    case mbkOkCancel:
-    case mbkYesNo:
-    case mbkYesNo2:
-        alignRight(ui->sBtnRight);
-        placeLeftOf(ui->sBtnLeft, ui->sBtnRight);
-        break;
-    case mbkYesNoCancel:
-        alignRight(ui->sBtnRight);
-        placeLeftOf(ui->sBtnCenter, ui->sBtnRight);
-        placeLeftOf(ui->sBtnLeft, ui->sBtnCenter);
-        break;
-    default:
-        break;
+    // Buttons from the right, in a box grown to hold them all.
+    std::array<int, 4> widths{};
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        widths[i] = buttons[i]->width();
+    const TButtonRow row = ArrangeButtons(FKind, FHasDetail, AreaWidth(), widths);
+    SetAreaSize(row.FormWidth, AreaHeight());
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        if (row.Lefts[i] >= 0)
+            buttons[i]->move(row.Lefts[i], buttons[i]->y());
     }
-    if (FHasDetail)
-        placeLeftOf(ui->sBtnDetail, ui->sBtnLeft);
 
     if (icon != nullptr) {
-        ui->lblSysTitle->setText(title);
+        ui->lblSysTitle->setText(Text(look.Title));
         icon->show();
     }
     ui->lblSysTitle->ensurePolished();
@@ -324,29 +206,13 @@ void Tfrm_MsgDlg::SetupKind() {
     setWindowTitle(ui->lblSysTitle->text());
 }
 
-std::array<QPushButton*, 4> Tfrm_MsgDlg::Buttons() const {
+std::array<TModalSpeedButton*, 4> Tfrm_MsgDlg::Buttons() const {
     return {ui->sBtnLeft, ui->sBtnCenter, ui->sBtnRight, ui->sBtnDetail};
 }
 
-int Tfrm_MsgDlg::ButtonRowWidth() const {
-    int count = 0;
-    int sum = 0;
-    for (const QPushButton* button : Buttons()) {
-        if (!button->isHidden()) {
-            ++count;
-            sum += button->width();
-        }
-    }
-    if (count == 0)
-        return 0;
-    return ButtonMargin + sum + ButtonGap * (count - 1) + ButtonMargin;
-}
-
 void Tfrm_MsgDlg::SetFormHeight() {
-    int formHeight = ui->pnl_title->height() + ui->pnlMsg->height() + ui->pnlButton->height();
-    if (!ui->pnlDetail->isHidden())
-        formHeight += DetailHeight;
-    SetAreaSize(AreaWidth(), formHeight);
+    SetAreaSize(AreaWidth(), MsgDlgFormHeight(ui->pnl_title->height(), ui->pnlMsg->height(),
+                                              ui->pnlButton->height(), !ui->pnlDetail->isHidden()));
 }
 
 void Tfrm_MsgDlg::CentreOnScreen() {
@@ -443,24 +309,24 @@ void Tfrm_MsgDlg::reject() {
 }
 
 void Tfrm_MsgDlg::sBtnLeftClick() {
-    FResult = ui->cbxRemind->isChecked() ? 10 : 1;
+    FResult = MsgDlgButtonResult(mbbLeft, ui->cbxRemind->isChecked());
     done(mrButton);
 }
 
 void Tfrm_MsgDlg::sBtnCenterClick() {
-    FResult = 2;
+    FResult = MsgDlgButtonResult(mbbCentre, ui->cbxRemind->isChecked());
     done(mrButton);
 }
 
 void Tfrm_MsgDlg::sBtnRightClick() {
-    FResult = ui->cbxRemind->isChecked() ? 30 : 3;
+    FResult = MsgDlgButtonResult(mbbRight, ui->cbxRemind->isChecked());
     done(mrButton);
 }
 
 void Tfrm_MsgDlg::sBtnDetailClick() {
     const bool open = ui->pnlDetail->isHidden();
     ui->pnlDetail->setVisible(open);
-    ui->sBtnDetail->setText(open ? CaptionHideDetail : CaptionShowDetail);
+    ui->sBtnDetail->setText(Text(DetailButtonCaption(open)));
     SetFormHeight();
 }
 

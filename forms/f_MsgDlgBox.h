@@ -10,35 +10,27 @@
 #include <cstdint>
 #include <memory>
 
+#include "appcore/MsgDlgRules.h"
+
 class QMouseEvent;
 class QPushButton;
 class QWidget;
 class TFormShadow;
+class TModalSpeedButton;
 
 namespace Ui {
 class Tfrm_MsgDlg;
 } // namespace Ui
 
-// The kind of box: its title, icon and buttons. Any value above mbkYesNo2 shows the stored title "标题",
-// no icon and no button.
-enum TMsgDlgKind : std::uint8_t {
-    mbkInformation = 0, // "提示信息", OK
-    mbkError = 1,       // "错误信息", OK
-    mbkWarning = 2,     // "警告信息", OK
-    mbkOkCancel = 3,    // "确认信息", OK and Cancel
-    mbkYesNoCancel = 4, // "确认信息", Yes, No and Cancel
-    mbkYesNo = 5,       // "确认信息", Yes and No
-    mbkYesNo2 = 6,      // the same as mbkYesNo
-};
-
-// Shows the box modally and returns which way it was closed:
+// Shows the box of a kind (TMsgDlgKind) modally and returns which way it was closed (TMsgDlgResult):
 //   1  the left button with the check box clear, or any button of the kinds 0 to 2;
 //   10 the left button with the check box ticked (kinds 3 to 6);
 //   2  the centre button (kind 4 only), whatever the check box;
 //   3  the right button with the check box clear, or the box dismissed (Esc, close image, system close);
 //   30 the right button with the check box ticked.
-// A detail text that is not blank offers the detail pane; a check-box caption that is not blank shows the
-// check box, starting in checkState. The window is freed before the call returns.
+// The rules are appcore's (appcore/MsgDlgRules.h); the box measures its texts and draws. A detail text that
+// is not blank offers the detail pane; a check-box caption that is not blank shows the check box, starting in
+// checkState. The window is freed before the call returns.
 int ShowMsgDlg(std::uint8_t kind, const QString& message, const QString& detail = QString(),
                bool checkState = false, const QString& checkCaption = QString());
 
@@ -50,7 +42,7 @@ public:
     static constexpr int mrDismissed = 2;
 
     // Height of the detail pane when it is open.
-    static constexpr int DetailHeight = 150;
+    static constexpr int DetailHeight = TMsgDlgSizes::DetailHeight;
 
     explicit Tfrm_MsgDlg(QWidget* parent = nullptr);
     ~Tfrm_MsgDlg() override;
@@ -96,9 +88,7 @@ private:
     int AreaHeight() const;
     void SetAreaSize(int width, int height);
     void AlignControls(); // docks the panels to the form's current size, as their stored anchors say
-    int ButtonRowWidth() const;
-    std::array<QPushButton*, 4> Buttons() const; // left, centre, right, detail: the tab order // room the
-                                                 // shown buttons need, with their gaps and the outer margins
+    std::array<TModalSpeedButton*, 4> Buttons() const; // left, centre, right, detail: the tab order
 
     std::unique_ptr<Ui::Tfrm_MsgDlg> ui;
     std::uint8_t FKind = 0;

@@ -11,6 +11,7 @@
 #include "platform/LastError.h"
 #include "platform/Process.h"
 #include "platform/Signature.h"
+#include "platform/UserFolders.h"
 #include "platform/win32/WideText.h"
 #include "tests/support/TempDir.h"
 
@@ -230,6 +231,22 @@ TEST(WindowsProcess, SystemTextsAreWin32sAndTheNetworkTextsOurs) {
         EXPECT_NE(Text.back(), '\n') << Text;
     }
     EXPECT_EQ(SysErrorMessage(99999), "未知错误 99999");
+}
+
+// The user's folders are the shell's known folders, Downloads and LocalAppData, and a folder counts as
+// writable when a file can be made in it.
+TEST(WindowsUserFolders, KnownFoldersAndWritableFolders) {
+    for (const std::string& Folder : {UserDownloadDir(), UserStateDir()}) {
+        ASSERT_GE(Folder.size(), 3u) << Folder;
+        EXPECT_EQ(Folder.substr(1, 2), ":\\") << Folder;
+        EXPECT_NE(Folder.back(), '\\') << Folder;
+    }
+    EXPECT_NE(UserDownloadDir(), UserStateDir());
+    TTempDir Dir;
+    EXPECT_TRUE(IsWritableFolder(Dir.Path()));
+    EXPECT_TRUE(WideNames(Dir.Path()).empty()) << "the probe file stayed";
+    EXPECT_FALSE(IsWritableFolder(Dir.Write("file", "x")));
+    EXPECT_FALSE(IsWritableFolder(Dir.File("missing")));
 }
 
 // Away from a console (a pipe, a file) the text goes out as the UTF-8 bytes it is.

@@ -81,8 +81,9 @@ TEST(KeltrimaGet, CompleteFileExitsZeroAndFailureExitsTwoWithTheText) {
         TKeltrimaGet Run({Nginx.BaseUrl() + "/f.exe", Dir.File("sub/f.exe")}, Dir);
         EXPECT_EQ(Run.Wait(), 0) << Run.Err();
         EXPECT_EQ(Sha256OfFile(Dir.File("sub/f.exe")), Sha256OfText(Bytes));
-        EXPECT_THAT(Run.Err(), HasSubstr("100.0%  1500000/1500000 字节"));
-        // Over loopback the whole file comes within the first second: no speed was measured, none is claimed.
+        // Over loopback the whole file comes within the first second: no speed was measured, none is claimed,
+        // and the last line says the file is complete rather than what is left.
+        EXPECT_THAT(Run.Err(), HasSubstr("100.0%  1500000/1500000 字节  已完成"));
         EXPECT_THAT(Run.Err(), Not(HasSubstr("0.00B/s")));
     }
     {

@@ -106,9 +106,8 @@ private slots:
         Tfrm_Info prompt;
         prompt.setModal(false);
         prompt.show();
-        DragThenClick(&prompt, Child(&prompt, "pnl_Titile"), button, Child(&prompt, "btnReLoad"), [&prompt] {
-            return prompt.Result() == Tfrm_Info::frDownloadAgain && !prompt.isVisible();
-        });
+        DragThenClick(&prompt, Child(&prompt, "pnl_Titile"), button, Child(&prompt, "btnReLoad"),
+                      [&prompt] { return prompt.Result() == frDownloadAgain && !prompt.isVisible(); });
     }
 
     void messageBoxTitleBar_data() { mainWindowBanner_data(); }

@@ -1,5 +1,7 @@
 // The main window against real servers on loopback (nginx and the fault server), with the real client, the
-// real message box and failure prompt answered from timers, and the window's outside effects replaced.
+// real message box and failure prompt answered from timers, and the window's outside effects replaced: what
+// the window draws and how it is used. The workflow's own cases (the refusals, the replace question, the
+// failure prompt's answers, a stop declined) run over a scripted view in tests/appcore.
 #include <gtest/gtest.h>
 
 #include "chrome/f_ShadowFrame.h"
@@ -94,22 +96,27 @@ public:
     // the maker's key when one is given.
     std::unique_ptr<Tfrm_Main> Window(const std::string& Dx, const std::string& Lt,
                                       std::optional<platform::TEd25519Key> Key = std::nullopt) {
-        TMainSeams seams;
-        seams.MirrorDX = QString::fromStdString(Dx);
-        seams.MirrorLT = QString::fromStdString(Lt);
-        seams.InstallerKey = Key;
-        seams.IsOnline = [this] { return FOnline; };
-        seams.OpenWithShell = [this](const QUrl& Target) {
-            FOpened.push_back(Target);
-            return !Target.isLocalFile() || QFileInfo(Target.toLocalFile()).isFile();
+        TMainEffects effects;
+        effects.MirrorDX = Dx;
+        effects.MirrorLT = Lt;
+        effects.InstallerKey = Key;
+        effects.IsOnline = [this] { return FOnline; };
+        effects.OpenFile = [this](const std::string& Path) {
+            const QString file = QString::fromStdString(Path);
+            FOpened.push_back(QUrl::fromLocalFile(file));
+            return QFileInfo(file).isFile();
         };
-        seams.PickFolder = [this](QWidget*, const QString& Title) {
+        effects.OpenAddress = [this](const std::string& Address) {
+            FOpened.push_back(QUrl(QString::fromStdString(Address)));
+            return true;
+        };
+        effects.KillProcess = [this] { ++FKills; };
+        effects.WriteLog = [this](const std::string& Line) { FLog.push_back(Line); };
+        const auto pickFolder = [this](QWidget*, const QString& Title) {
             FPickerTitle = Title;
             return FPicked;
         };
-        seams.KillProcess = [this] { ++FKills; };
-        seams.WriteLog = [this](const std::string& Line) { FLog.push_back(Line); };
-        auto window = std::make_unique<Tfrm_Main>(seams);
+        auto window = std::make_unique<Tfrm_Main>(effects, pickFolder);
         window->show();
         FPicked = FSave.path();
         window->labCustomClick();
@@ -206,40 +213,14 @@ TEST_F(MainWindowTest, ProgressTextAndBarWidthForATableOfPositions) {
 }
 
 // ---------------------------------------------------------------------------------------------------------
-// The log lines of the progress callback
-
-TEST_F(MainWindowTest, FailureAndErrorReportsGoToTheLog) {
-    auto window = Window("http://127.0.0.1:1/a.exe", "http://127.0.0.1:1/a.exe");
-    const std::size_t mark = LogMark();
-    THttpDownloadInfo info;
-    bool stop = false;
-    info.Status = dsFail;
-    info.Message = "发送下载请求失败!";
-    window->DownloadProgress(info, stop);
-    info.Status = dsError;
-    info.Message = "意外的错误";
-    window->DownloadProgress(info, stop);
-    info.Status = dsEnd; // not logged
-    info.Message = "";
-    window->DownloadProgress(info, stop);
-    info.Status = dsFail; // a report without a text keeps its prefix
-    info.Message = nullptr;
-    window->DownloadProgress(info, stop);
-
-    EXPECT_EQ(LogLinesSince(mark),
-              (std::vector<std::string>{"下载失败dsFail： 发送下载请求失败!", "下载失败dsError: 意外的错误",
-                                        "下载失败dsFail： "}));
-}
-
-// ---------------------------------------------------------------------------------------------------------
 // Start-up state
 
 TEST_F(MainWindowTest, ShownWindowMakesAndTakesTheDefaultSaveFolder) {
-    TMainSeams seams;
-    seams.MirrorDX = seams.MirrorLT = QStringLiteral("http://127.0.0.1:1/a.exe");
+    TMainEffects effects;
+    effects.MirrorDX = effects.MirrorLT = "http://127.0.0.1:1/a.exe";
     const QString folder = FSave.path() + QStringLiteral("/下载/Keltrima/");
-    seams.DefaultSaveDir = folder;
-    Tfrm_Main window(seams);
+    effects.DefaultSaveDir = folder.toStdString();
+    Tfrm_Main window(effects);
     EXPECT_TRUE(window.SaveDir().isEmpty());
     window.show();
     EXPECT_EQ(window.SaveDir(), folder);
@@ -266,61 +247,6 @@ TEST_F(MainWindowTest, FolderPickerSetsTheFolderWithATrailingDelimiterAndCancelK
     window->btnDirClick(); // cancelled: FPicked is empty
     EXPECT_EQ(window->SaveDir(), FSave.path() + QLatin1Char('/'));
     EXPECT_EQ(Child<QLineEdit>(*window, "edtDir")->text(), FSave.path() + QLatin1Char('/'));
-}
-
-// ---------------------------------------------------------------------------------------------------------
-// The refusals before a download, each from its real cause
-
-TEST_F(MainWindowTest, EachRefusalShowsItsMessageAndStartsNothing) {
-    TNginxServer server;
-    server.AddFile("uploads/" + KName.toStdString(), "content");
-    const std::string good = NginxUrl(server);
-    struct TCase {
-        const char* What;
-        std::string Dx;
-        std::function<void(MainWindowTest&, Tfrm_Main&)> Arrange;
-        const char* Message;
-        const char* Page;
-    };
-    const TCase cases[] = {
-        {"the folder box is empty", good,
-         [](MainWindowTest&, Tfrm_Main& W) {
-             W.labCustomClick();
-             Child<QLineEdit>(W, "edtDir")->clear();
-         },
-         "请选择保存路径。", "TS2"},
-        {"neither line is checked", good,
-         [](MainWindowTest&, Tfrm_Main& W) {
-             for (const char* name : {"rdbDX", "RdbLT"}) {
-                 auto* line = Child<QRadioButton>(W, name);
-                 line->setAutoExclusive(false);
-                 line->setChecked(false);
-             }
-         },
-         "找不到下载文件。", "TS1"},
-        {"the address cannot be parsed", "no address at all", nullptr, "解析URL失败！", "TS1"},
-        {"the address has no file name", server.BaseUrl() + "/uploads/", nullptr, "不存在下载文件！", "TS1"},
-        {"no connection", good, [](MainWindowTest& T, Tfrm_Main&) { T.FOnline = false; },
-         "网络异常，请检查网络后重试！", "TS1"},
-    };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.What);
-        FOnline = true;
-        auto window = Window(c.Dx, good);
-        if (c.Arrange) {
-            c.Arrange(*this, *window);
-        }
-        const std::size_t mark = LogMark();
-        TDialogScript script({TAnswer::Ok});
-        window->StartDownload();
-        ASSERT_EQ(script.Seen().size(), 1u);
-        EXPECT_EQ(script.Seen()[0].Kind, QStringLiteral("MsgDlg"));
-        EXPECT_EQ(script.Seen()[0].Text, QString::fromUtf8(c.Message));
-        EXPECT_EQ(PageName(*window), QString::fromLatin1(c.Page));
-        EXPECT_TRUE(LogLinesSince(mark).empty());
-        EXPECT_FALSE(QFileInfo::exists(Target()));
-    }
-    EXPECT_EQ(FKills, 0);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -390,87 +316,6 @@ TEST_F(MainWindowTest, OnlyASignedInstallerIsOffered) {
     }
 }
 
-TEST_F(MainWindowTest, ExistingFileIsReplacedOnlyWhenTheUserAgrees) {
-    const std::string content = BinaryPattern(120000, 3);
-    testsupport::TTempDir bodies;
-    const std::string body = bodies.Write("body", content);
-    TFaultServer mirror(OneAnswer(body, ""));
-    const std::string url = mirror.BaseUrl() + "/uploads/" + KName.toStdString();
-
-    WriteAll(Target(), "an older file");
-    {
-        auto window = Window(url, url);
-        TDialogScript script({TAnswer::Cancel});
-        ClickDownloadNow(*window);
-        ASSERT_EQ(script.Seen().size(), 1u);
-        EXPECT_EQ(script.Seen()[0].Text, Target() + QStringLiteral("已存在，需要重新下载吗？"));
-        EXPECT_EQ(ReadAll(Target()), "an older file");
-        EXPECT_EQ(PageName(*window), QStringLiteral("TS1"));
-        EXPECT_TRUE(mirror.Requests().empty());
-    }
-    {
-        auto window = Window(url, url);
-        TDialogScript script({TAnswer::Ok});
-        ClickDownloadNow(*window);
-        ASSERT_EQ(script.Seen().size(), 1u);
-        EXPECT_TRUE(SameBytes(ReadAll(Target()), content));
-        EXPECT_TRUE(window->Succeeded());
-    }
-}
-
-TEST_F(MainWindowTest, FailurePromptAnswers) {
-    // Nothing listens on a port just found free: every attempt fails to connect.
-    const std::string dead = "http://127.0.0.1:" + std::to_string(testsupport::FreeLoopbackPort()) +
-                             "/uploads/" + KName.toStdString();
-    const std::string alsoDead = "http://127.0.0.2:" + std::to_string(testsupport::FreeLoopbackPort()) +
-                                 "/uploads/" + KName.toStdString();
-
-    {
-        SCOPED_TRACE("closed: back to the start page, nothing else");
-        auto window = Window(dead, alsoDead);
-        const std::size_t mark = LogMark();
-        TDialogScript script({TAnswer::Close});
-        ClickDownloadNow(*window);
-        ASSERT_EQ(script.Seen().size(), 1u);
-        EXPECT_EQ(script.Seen()[0].Kind, QStringLiteral("Info"));
-        EXPECT_EQ(PageName(*window), QStringLiteral("TS1"));
-        EXPECT_FALSE(window->Failed()); // reset
-        EXPECT_EQ(FKills, 0);
-        EXPECT_TRUE(FOpened.empty());
-        const auto lines = LogLinesSince(mark);
-        ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines[0].rfind("下载失败dsFail： ", 0), 0u) << lines[0];
-    }
-    {
-        SCOPED_TRACE("browser: the first mirror's address, even on the second line, then the end");
-        auto window = Window(dead, alsoDead);
-        Child<QRadioButton>(*window, "RdbLT")->setChecked(true);
-        TDialogScript script({TAnswer::Browser});
-        ClickDownloadNow(*window);
-        ASSERT_EQ(script.Seen().size(), 1u);
-        ASSERT_EQ(FOpened.size(), 1u);
-        EXPECT_EQ(FOpened[0], QUrl(QString::fromStdString(dead)));
-        EXPECT_EQ(FKills, 1);
-        FOpened.clear();
-        FKills = 0;
-    }
-    {
-        SCOPED_TRACE("download again: a second attempt with the state reset");
-        auto window = Window(dead, alsoDead);
-        const std::size_t mark = LogMark();
-        TDialogScript script({TAnswer::ReLoad, TAnswer::Close});
-        ClickDownloadNow(*window);
-        EXPECT_EQ(script.Seen().size(), 2u);
-        EXPECT_EQ(script.Unexpected(), 0);
-        const auto lines = LogLinesSince(mark);
-        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                                [](const std::string& L) { return L.rfind("下载失败dsFail： ", 0) == 0; }),
-                  2);
-        EXPECT_EQ(PageName(*window), QStringLiteral("TS1"));
-        EXPECT_EQ(FKills, 0);
-    }
-}
-
 // A download that a close request of the window stops at a third of the file, with the answer given.
 class StopTest : public MainWindowTest {
 protected:
@@ -519,30 +364,6 @@ TEST_F(StopTest, ClosingDuringADownloadAsksAndEndsTheProgramWhenConfirmed) {
     EXPECT_FALSE(window->IsDownloading());
     EXPECT_FALSE(QFileInfo::exists(Target()));
     EXPECT_TRUE(QFileInfo::exists(Target() + QStringLiteral(".tmp")));
-}
-
-TEST_F(StopTest, ClosingDuringADownloadAndDecliningDownloadsAgainFromWhereItStopped) {
-    auto window = Window(FUrl, FUrl);
-    QTimer timer;
-    CloseWhenAThirdIsIn(*window, timer);
-    TDialogScript script({TAnswer::Cancel});
-    ClickDownloadNow(*window);
-    EXPECT_TRUE(FCloseSeen);
-    ASSERT_EQ(script.Seen().size(), 1u);
-    EXPECT_EQ(FKills, 0);
-    EXPECT_TRUE(window->Succeeded());
-    EXPECT_TRUE(SameBytes(ReadAll(Target()), FContent));
-    // The second attempt continued the temporary file.
-    std::vector<std::string> ranges;
-    for (const auto& request : FServer->Requests()) {
-        if (request.Method == "GET") {
-            ranges.push_back(request.Header("Range"));
-        }
-    }
-    ASSERT_EQ(ranges.size(), 2u);
-    EXPECT_EQ(ranges[0], "");
-    ASSERT_EQ(ranges[1].rfind("bytes=", 0), 0u) << ranges[1];
-    EXPECT_GT(std::stoll(ranges[1].substr(6)), static_cast<long long>(FContent.size() / 3));
 }
 
 TEST_F(MainWindowTest, InstallStartsTheFileAndEndsOrSaysItCannot) {
@@ -640,11 +461,11 @@ QWidget* TabTo(Tfrm_Main& Window, QWidget* Wanted) {
 TEST_F(MainWindowTest, TheFirstKeyPressStartsTheDownload) {
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
         SCOPED_TRACE(QKeySequence(key).toString().toStdString());
-        TMainSeams seams;
-        seams.MirrorDX = seams.MirrorLT = QStringLiteral("http://127.0.0.1:1/a.exe");
-        seams.DefaultSaveDir = FSave.path() + QLatin1Char('/');
-        seams.IsOnline = [] { return false; }; // the attempt ends at once with its message
-        Tfrm_Main window(seams);
+        TMainEffects effects;
+        effects.MirrorDX = effects.MirrorLT = "http://127.0.0.1:1/a.exe";
+        effects.DefaultSaveDir = (FSave.path() + QLatin1Char('/')).toStdString();
+        effects.IsOnline = [] { return false; }; // the attempt ends at once with its message
+        Tfrm_Main window(effects);
         window.show();
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -764,6 +585,10 @@ TEST_F(MainWindowTest, SpeedLineShowsTheTextsOfTheLastReport) {
     info.RemainTimeText.Assign(FormatRemainTime(-1));
     window->DownloadProgress(info, stop);
     EXPECT_EQ(speed->text(), QStringLiteral("1024.00B/s  剩余 --:--:--"));
+    // The whole file in: no time left to tell.
+    info.Position = info.Size;
+    window->DownloadProgress(info, stop);
+    EXPECT_EQ(speed->text(), QStringLiteral("1024.00B/s  已完成"));
 }
 
 } // namespace

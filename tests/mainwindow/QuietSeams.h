@@ -1,18 +1,15 @@
 // The main window's effects for tests that only look at it: two unreachable mirrors, no connection, a shell
-// and a folder picker that do nothing, and an end of the process that does not end it.
+// that opens nothing, and an end of the process that does not end it.
 #pragma once
 
-#include "forms/f_MainSeams.h"
+#include "appcore/MainEffects.h"
 
-#include <QString>
-#include <QUrl>
-
-inline TMainSeams QuietSeams() {
-    TMainSeams seams;
-    seams.MirrorDX = seams.MirrorLT = QStringLiteral("http://127.0.0.1:1/a.exe");
-    seams.IsOnline = [] { return false; };
-    seams.OpenWithShell = [](const QUrl&) { return false; };
-    seams.PickFolder = [](QWidget*, const QString&) { return QString(); };
-    seams.KillProcess = [] {};
-    return seams;
+inline TMainEffects QuietSeams() {
+    TMainEffects effects;
+    effects.MirrorDX = effects.MirrorLT = "http://127.0.0.1:1/a.exe";
+    effects.IsOnline = [] { return false; };
+    effects.OpenFile = [](const std::string&) { return false; };
+    effects.OpenAddress = [](const std::string&) { return false; };
+    effects.KillProcess = [] {};
+    return effects;
 }

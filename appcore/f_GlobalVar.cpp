@@ -1,5 +1,8 @@
-#include "app/f_GlobalVar.h"
+#include "appcore/f_GlobalVar.h"
 
+#include "platform/Console.h"
+
+#include <cstdio>
 #include <exception>
 #include <memory>
 
@@ -20,12 +23,24 @@ TGlobalLoggerOwner GlobalLoggerOwner;
 
 } // namespace
 
-std::string CreateGlobalLogger(const std::string& Folder) {
+std::string CreateGlobalLogger(const std::string& Folder, TLogEncoding Encoding) {
     try {
-        GlobalLoggerOwner.Logger = std::make_unique<TLogger>(nullptr, Folder);
+        GlobalLoggerOwner.Logger =
+            std::make_unique<TLogger>(nullptr, Folder, std::string(), std::move(Encoding));
     } catch (const std::exception& Error) {
         return Error.what();
     }
     GlobalLogger = GlobalLoggerOwner.Logger.get();
     return std::string();
+}
+
+void WriteToGlobalLog(const std::string& Line) {
+    if (GlobalLogger == nullptr) {
+        return;
+    }
+    try {
+        GlobalLogger->Write(Line, llInformation);
+    } catch (const std::exception& Error) {
+        platform::WriteText(stderr, std::string("Keltrima: ") + Error.what() + "\n");
+    }
 }

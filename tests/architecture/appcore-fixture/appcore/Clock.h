@@ -1,0 +1,4 @@
+// Reaches the system directly.
+#pragma once
+
+#include <sys/time.h>
