@@ -129,6 +129,8 @@ TEST(DownloadFailure, EveryKindHasItsText) {
         {{K::Write, EFBIG, ""}, "写文件失败:" + SysErrorMessage(EFBIG)},
         {{K::DeleteTarget, EISDIR, "/d/f.exe"}, "删除[/d/f.exe]文件失败:" + SysErrorMessage(EISDIR)},
         {{K::Rename, EPERM, "/d/f.exe.tmp"}, "重命名[/d/f.exe.tmp]文件失败:" + SysErrorMessage(EPERM)},
+        {{K::Encoded, 0, ""}, "服务器返回的数据经过了压缩或其他编码，不是安装包本身！"},
+        {{K::EndUnknown, 0, ""}, "服务器未告知文件大小，无法确认文件已完整下载！"},
         {{K::Raised, 0, "callback broke"}, "[THttpClient.DownloadFile]callback broke"},
     };
     for (const TCase& C : Cases) {
