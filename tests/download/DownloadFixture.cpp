@@ -105,6 +105,20 @@ std::string StateText(const std::string& ContentLen, const std::string& LastModi
     return Text;
 }
 
+#ifdef KELTRIMA_GET_EXE
+const bool KeltrimaGetIsWindows = true;
+#else
+const bool KeltrimaGetIsWindows = false;
+#endif
+
+std::vector<std::string> KeltrimaGetArgs(const std::string& Url, const std::string& File) {
+#ifdef KELTRIMA_GET_EXE
+    return {KELTRIMA_GET_EXE, Url, File};
+#else
+    return {Url, File};
+#endif
+}
+
 TKeltrimaGet::TKeltrimaGet(const std::vector<std::string>& Args, const testsupport::TTempDir& Dir,
                            const std::string& Name)
     : FOut(Dir.File(Name.empty() ? "out.txt" : Name + "-out.txt")),

@@ -59,6 +59,12 @@ using testsupport::ReplaceAll;
 std::string StateText(const std::string& ContentLen, const std::string& LastModified,
                       const std::string& ETag = std::string());
 
+// "keltrima-get URL FILE" as the arguments of TKeltrimaGet; for the Windows build, which runs under Wine, the
+// .exe comes first.
+std::vector<std::string> KeltrimaGetArgs(const std::string& Url, const std::string& File);
+// Whether the keltrima-get of these tests is the Windows build.
+extern const bool KeltrimaGetIsWindows;
+
 // keltrima-get started as a process with its standard output and error in files below Dir (named
 // "out.txt" and "err.txt", or Name + "-out.txt" and Name + "-err.txt" so that two runs can share a folder);
 // killed by its PID if the test leaves it running.
