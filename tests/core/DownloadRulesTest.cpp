@@ -209,6 +209,45 @@ TEST(HttpText, LengthsAndRanges) {
     }
 }
 
+// How a body's end is told from the header lines, and the lengths that frame nothing.
+TEST(HttpText, FramingOfABody) {
+    using F = http::TBodyFraming;
+    struct TCase {
+        std::vector<std::string> Lines;
+        F Framing;
+        std::optional<std::uint64_t> Length;
+    };
+    const TCase Cases[] = {
+        {{"HTTP/1.1 200 OK", "Content-Length: 42"}, F::Length, 42},
+        {{"Content-Length: 42, 42", "content-length:42"}, F::Length, 42},
+        {{"Content-Length: 0"}, F::Length, 0},
+        {{"Content-Length: 5368709420"}, F::Length, 5368709420ull},
+        {{"Content-Length: 42, 43"}, F::Invalid, std::nullopt},
+        {{"Content-Length: 42", "Content-Length: 43"}, F::Invalid, std::nullopt},
+        {{"Content-Length: 42,"}, F::Invalid, std::nullopt},
+        {{"Content-Length: -1"}, F::Invalid, std::nullopt},
+        {{"Content-Length:"}, F::Invalid, std::nullopt},
+        {{"Transfer-Encoding: chunked"}, F::Chunked, std::nullopt},
+        {{"Transfer-Encoding: gzip, Chunked", "Content-Length: 42"}, F::Chunked, 42},
+        {{"Transfer-Encoding: gzip"}, F::Connection, std::nullopt},
+        {{"Transfer-Encoding: chunked", "Transfer-Encoding: gzip"}, F::Connection, std::nullopt},
+        {{"Transfer-Encoding: chunked", "Content-Length: 1, 2"}, F::Invalid, std::nullopt},
+        {{"HTTP/1.1 200 OK", "Content-Type: text/plain"}, F::Connection, std::nullopt},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Lines.back());
+        std::optional<std::uint64_t> Length = 7;
+        EXPECT_EQ(http::FramingOf(C.Lines, Length), C.Framing);
+        EXPECT_EQ(Length, C.Length);
+    }
+    for (const char* Coding : {"gzip", "identity, gzip", "br", " X-Unknown "}) {
+        EXPECT_TRUE(http::IsEncoded(Coding)) << Coding;
+    }
+    for (const char* Coding : {"", "identity", " IDENTITY ", ","}) {
+        EXPECT_FALSE(http::IsEncoded(Coding)) << Coding;
+    }
+}
+
 TEST(HttpText, WebPagesAndTextHelpers) {
     for (const char* Type : {"text/html", "TEXT/HTML", " text/html ; charset=utf-8", "Text/Html;"}) {
         EXPECT_TRUE(http::IsHtmlMediaType(Type)) << Type;
