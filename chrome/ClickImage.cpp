@@ -7,8 +7,39 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+namespace {
+
+// For a screen reader a pressable picture is a push button; one that is not pressed (a banner, a title
+// bar, the progress pictures) stays a graphic, or a text where it shows one.
+class TClickImageAccessible : public TPictureButtonAccessible {
+public:
+    explicit TClickImageAccessible(TClickImage* image) : TPictureButtonAccessible(image) {}
+
+    QAccessible::Role role() const override {
+        if (Image()->Pressable())
+            return QAccessible::Button;
+        return Image()->text().isEmpty() ? QAccessible::Graphic : QAccessible::StaticText;
+    }
+
+protected:
+    QString Caption() const override { return Image()->text(); }
+    void Press() const override { Image()->Press(); }
+
+private:
+    TClickImage* Image() const { return static_cast<TClickImage*>(widget()); }
+};
+
+QAccessibleInterface* DescribeClickImage(const QString& className, QObject* object) {
+    auto* image = qobject_cast<TClickImage*>(object);
+    if (image && className == QLatin1String("TClickImage"))
+        return new TClickImageAccessible(image);
+    return nullptr;
+}
+
+} // namespace
+
 TClickImage::TClickImage(QWidget* parent) : QLabel(parent) {
-    InstallChromeAccessibility();
+    InstallChromeAccessibility(DescribeClickImage);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover, true);
 }

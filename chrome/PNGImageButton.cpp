@@ -33,10 +33,31 @@ QSize Logical(const QImage& picture) {
     return picture.deviceIndependentSize().toSize();
 }
 
+// For a screen reader a picture button is a push button, named after its caption where it has one.
+class TPNGImageButtonAccessible : public TPictureButtonAccessible {
+public:
+    explicit TPNGImageButtonAccessible(TPNGImageButton* button) : TPictureButtonAccessible(button) {}
+
+protected:
+    QString Caption() const override {
+        auto* ex = qobject_cast<TPNGImageButtonEx*>(widget());
+        return ex ? ex->Caption() : QString();
+    }
+    void Press() const override { static_cast<TPNGImageButton*>(widget())->Press(); }
+};
+
+QAccessibleInterface* DescribePNGImageButton(const QString& className, QObject* object) {
+    auto* button = qobject_cast<TPNGImageButton*>(object);
+    if (button &&
+        (className == QLatin1String("TPNGImageButton") || className == QLatin1String("TPNGImageButtonEx")))
+        return new TPNGImageButtonAccessible(button);
+    return nullptr;
+}
+
 } // namespace
 
 TPNGImageButton::TPNGImageButton(QWidget* parent) : QWidget(parent) {
-    InstallChromeAccessibility();
+    InstallChromeAccessibility(DescribePNGImageButton);
     // Reached with Tab and pressed with Enter or Space; a mouse click leaves the focus where it was.
     setFocusPolicy(Qt::TabFocus);
     // Not opaque: whatever lies beneath the button shows through the picture's alpha.

@@ -15,6 +15,7 @@
 #include "platform/LastError.h"
 #include "platform/Process.h"
 #include "platform/Signature.h"
+#include "public/ClientText.h"
 #include "public/HttpClientImpl.h"
 
 #include <cstdio>

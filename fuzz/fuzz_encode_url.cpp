@@ -1,5 +1,5 @@
 // EncodeURL and URLEncodeUTF8 on any bytes: never crash, and their outputs keep their promises.
-#include "public/HttpClientImpl.h"
+#include "public/ClientText.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // implementation (Inet.cpp) and the Windows one (win32/Inet.cpp): the settings a session hands down to its
 // connections and requests, the checks of what opens a session or a connection, the request's header
 // lines, the object path as it goes out, and the rule that keeps a TLS request from being redirected to
-// plain HTTP. Not for use outside platform/inet. InetCommon.cpp also holds the number and date queries of
-// Inet.h, which read the text queries of either implementation.
+// plain HTTP. Not for use outside platform/inet. It knows the numbers of InetConstants.h, never the
+// functions of Inet.h: the implementations include it, not it them.
 #pragma once
 
 #include <cstdint>

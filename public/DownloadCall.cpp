@@ -6,7 +6,8 @@
 #include "platform/LastError.h"
 #include "platform/Text.h"
 #include "public/Answer.h"
-#include "public/HttpClientImpl.h"
+#include "public/ClientFiles.h"
+#include "public/ClientText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,10 +80,11 @@ private:
 
 } // namespace
 
-TDownloadCall::TDownloadCall(THttpClient& Client, std::string URL, std::string FileName,
+TDownloadCall::TDownloadCall(const TDownloadClient& Client, std::string URL, std::string FileName,
                              THttpDownloadCallback Callback, std::int32_t Tag, IHttpHeaders* Headers)
-    : FClient(Client), FURL(std::move(URL)), FFileName(std::move(FileName)), FCallback(std::move(Callback)),
-      FTag(Tag), FHeaders(Headers), FAttempts(Client.FRetryCount) {}
+    : FClient(Client), FRequests(Client.Settings, Client.LastError), FURL(std::move(URL)),
+      FFileName(std::move(FileName)), FCallback(std::move(Callback)), FTag(Tag), FHeaders(Headers),
+      FAttempts(Client.Settings.RetryCount) {}
 
 std::int32_t TDownloadCall::Run() {
     if (FFileName.empty()) {
@@ -133,8 +135,8 @@ TDownloadCall::TNext TDownloadCall::RunSteps() {
 }
 
 TDownloadCall::TNext TDownloadCall::Begin() {
-    FTempName = FClient.GetTempFileName(FFileName);
-    FStateName = FClient.GetStateFileName(FTempName);
+    FTempName = FClient.Interface.GetTempFileName(FFileName);
+    FStateName = FClient.Interface.GetStateFileName(FTempName);
     const std::string Folder = platform::ExtractFilePath(FTempName);
     if (Folder.empty()) {
         // No folder part: there is no folder to create the temporary file in.
@@ -145,7 +147,7 @@ TDownloadCall::TNext TDownloadCall::Begin() {
     FBeginReported = true;
     FObjectName = EncodeURL(FURL);
     std::string ErrorText;
-    if (!FClient._CreateInternetConnect(FObjectName, FSession, FConnection, ErrorText, FIsHttps)) {
+    if (!FRequests._CreateInternetConnect(FObjectName, FSession, FConnection, ErrorText, FIsHttps)) {
         return Fail(TFailureKind::Connect, 0, ErrorText);
     }
     return StopAtBegin ? TNext::Ended : TNext::Go;
@@ -180,13 +182,13 @@ TDownloadCall::TNext TDownloadCall::Lock() {
 }
 
 TDownloadCall::TNext TDownloadCall::Probe() {
-    if (!FClient.FResume) {
+    if (!FClient.Settings.Resume) {
         return TNext::Go;
     }
     FRequest = inet::HttpOpenRequest(*FConnection, "HEAD", FObjectName, "HTTP/1.1",
                                      FIsHttps ? HttpsRequestFlags : HttpRequestFlags);
     TSendOutcome Sent;
-    if (!FRequest || !FClient._SendRequest(FRequest.get(), FAttempts, nullptr, &Sent)) {
+    if (!FRequest || !FRequests._SendRequest(FRequest.get(), FAttempts, nullptr, &Sent)) {
         return Unsent(Sent, TFailureKind::ProbeFailed, TFailureKind::ProbeRefused);
     }
     const TAnswer Answer = ReadAnswer(*FRequest);
@@ -209,13 +211,13 @@ TDownloadCall::TNext TDownloadCall::Probe() {
 }
 
 TDownloadCall::TNext TDownloadCall::Decide() {
-    if (!FClient.FResume) {
+    if (!FClient.Settings.Resume) {
         if (IsFilePresent(FStateName)) {
             platform::DeleteFile(FStateName);
         }
         return TNext::Go;
     }
-    const bool Handled = FClient.FOnBeforeDownload && CallHook();
+    const bool Handled = FClient.Settings.OnBeforeDownload && CallHook();
     if (!Handled && FEntity.Length > 0 && FTempSize) {
         std::string State;
         const bool HasState = platform::ReadRegularFile(FStateName, State, StateSizeLimit);
@@ -242,8 +244,8 @@ bool TDownloadCall::CallHook() {
     const std::uint32_t Passed = Clamp32(FEntity.Length);
     std::uint32_t Length = Passed;
     bool Handled = false;
-    FClient.FOnBeforeDownload(FClient.weak_from_this().lock(), FObjectName, FFileName, FTag, "GET", FHeaders,
-                              Start, Length, FIsResume, Handled);
+    FClient.Settings.OnBeforeDownload(FClient.Sender.lock(), FObjectName, FFileName, FTag, "GET", FHeaders,
+                                      Start, Length, FIsResume, Handled);
     FStartPos = Start;
     if (Length != Passed) {
         FHead.Length = FEntity.Length = Length; // only a value the hook changed replaces the 64-bit one
@@ -258,7 +260,7 @@ TDownloadCall::TNext TDownloadCall::Request() {
         return Fail(TFailureKind::Headers);
     }
     TSendOutcome Sent;
-    if (!FClient._SendRequest(FRequest.get(), FAttempts, nullptr, &Sent)) {
+    if (!FRequests._SendRequest(FRequest.get(), FAttempts, nullptr, &Sent)) {
         return Unsent(Sent, TFailureKind::RequestFailed, TFailureKind::RequestRefused);
     }
     const TAnswer Answer = ReadAnswer(*FRequest);
@@ -349,7 +351,7 @@ TDownloadCall::TNext TDownloadCall::TakeWhole(const TEntityFacts& Answer) {
         (SameVersion || Answer.Length == 0) && FHead.Length > 0 ? FHead.Length : Answer.Length;
     FEntity = SameVersion ? FHead : Answer;
     FEntity.Length = Length;
-    if (FClient.FResume && TooLarge(FEntity.Length)) {
+    if (FClient.Settings.Resume && TooLarge(FEntity.Length)) {
         return Fail(TFailureKind::TooLarge);
     }
     if (FEntity.Length > 0 && TargetIsComplete(FEntity)) {
@@ -384,10 +386,10 @@ TDownloadCall::TNext TDownloadCall::Open() {
     }
     FTempInUse = true;
     FFile.SetWriteBackStep(WriteBackStep);
-    if (FClient.FResume) {
+    if (FClient.Settings.Resume) {
         platform::ReplaceFileContent(FStateName, StateFileText(FEntity)); // a failed write is not reported
     }
-    if (!FClient._AllocateReadBuffer(FBuffer, FBufferSize)) {
+    if (!FRequests._AllocateReadBuffer(FBuffer, FBufferSize)) {
         return FailWithSystemError(TFailureKind::Buffer);
     }
     return TNext::Go;
@@ -435,7 +437,7 @@ std::optional<TFailureKind> TDownloadCall::Overran() const {
     if (FEntity.Length > 0 && Done > FEntity.Length) {
         return TFailureKind::SizeMismatch;
     }
-    if (FEntity.Length == 0 && FClient.FResume && TooLarge(Done)) {
+    if (FEntity.Length == 0 && FClient.Settings.Resume && TooLarge(Done)) {
         return TFailureKind::TooLarge;
     }
     return std::nullopt;
@@ -542,11 +544,12 @@ bool TDownloadCall::SignatureHolds() {
 }
 
 TSignatureVerdict TDownloadCall::CheckSignature(const std::string& FileName) {
-    if (!FClient.FInstallerKey) {
+    if (!FClient.Settings.InstallerKey) {
         return TSignatureVerdict::Valid;
     }
     if (!FSignature) {
-        FSignature.emplace(FClient, FURL, *FClient.FInstallerKey, [this] { return StopRequested(); });
+        FSignature.emplace(FClient.Interface, FURL, *FClient.Settings.InstallerKey,
+                           [this] { return StopRequested(); });
     }
     return FSignature->Check(FileName);
 }
@@ -567,13 +570,13 @@ TDownloadCall::TNext TDownloadCall::Unsent(const TSendOutcome& Sent, TFailureKin
     default:
         // No answer: the HEAD's text carries the system's message, the GET's the send's own text.
         return Fail(Failed, Sent.Code,
-                    Failed == TFailureKind::RequestFailed ? FClient.FLastError : std::string());
+                    Failed == TFailureKind::RequestFailed ? FClient.LastError : std::string());
     }
 }
 
 TDownloadCall::TNext TDownloadCall::Fail(TFailureKind Kind, int Code, const std::string& Detail) {
     const TDownloadFailure Failure{Kind, Code, Detail};
-    FClient.FLastFailure = Failure;
+    FClient.LastFailure = Failure;
     Report(Kind == TFailureKind::Raised ? dsError : dsFail, FailureText(Failure));
     return TNext::Ended;
 }
@@ -597,7 +600,7 @@ bool TDownloadCall::Report(THttpDownloadStatus Status, const std::string& Messag
     Info.SpeedText.Assign(FormatSpeed(static_cast<double>(Speed)));
     Info.ResultCode = FResult;
     if (Status == dsFail || Status == dsError) {
-        FClient.FLastError = Message;
+        FClient.LastError = Message;
     }
     bool Stop = false;
     FCallback(Info, Stop);
@@ -605,11 +608,11 @@ bool TDownloadCall::Report(THttpDownloadStatus Status, const std::string& Messag
 }
 
 bool TDownloadCall::StopRequested() const {
-    return FClient.FStopCheck && FClient.FStopCheck();
+    return FClient.Settings.StopCheck && FClient.Settings.StopCheck();
 }
 
 bool TDownloadCall::TooLarge(std::uint64_t Length) const {
-    return Length > static_cast<std::uint64_t>(std::max<std::int64_t>(FClient.FMaxFileSize, 0));
+    return Length > static_cast<std::uint64_t>(std::max<std::int64_t>(FClient.Settings.MaxFileSize, 0));
 }
 
 bool TDownloadCall::TargetIsComplete(const TEntityFacts& Facts) const {

@@ -2,9 +2,8 @@
 //
 //   Begin     the side files' names and folder, the begin report, the session and the connection
 //   Lock      the temporary file opened (never through a link) and locked: one download per target
-//   Probe     in resume mode the HEAD: the entity's length, date and tag; a web page or a coded body refused;
-//   the size
-//             limit; a target already complete (and, with the maker's key, signed)
+//   Probe     in resume mode the HEAD: the entity's length, date and tag; a web page or a coded body
+//             refused; the size limit; a target already complete (and, with the maker's key, signed)
 //   Decide    whether the temporary file is continued: the hook, else DecideResume on the state file
 //   Request   the GET, and what its answer says about the entity (status, range, length, type, coding)
 //   Open      the temporary file cut to where the body continues it, the state file naming the entity,
@@ -23,6 +22,8 @@
 
 #include "platform/File.h"
 #include "platform/Inet.h"
+#include "public/ClientRequest.h"
+#include "public/ClientSettings.h"
 #include "public/DownloadFailure.h"
 #include "public/HttpClientIntf.h"
 #include "public/InstallerSignature.h"
@@ -34,14 +35,23 @@
 #include <optional>
 #include <string>
 
-class THttpClient;
 struct TAnswer;
-struct TSendOutcome;
+
+// What a client hands each of its download calls: itself (for the side files' names and the signature's
+// request, and as the hook's sender while it lives), its settings, and its two records the call writes.
+// Everything must outlive the call.
+struct TDownloadClient {
+    IHttpClient& Interface;
+    std::weak_ptr<IHttpClient> Sender;
+    const TClientSettings& Settings;
+    std::string& LastError;
+    std::optional<TDownloadFailure>& LastFailure;
+};
 
 class TDownloadCall {
 public:
-    TDownloadCall(THttpClient& Client, std::string URL, std::string FileName, THttpDownloadCallback Callback,
-                  std::int32_t Tag, IHttpHeaders* Headers);
+    TDownloadCall(const TDownloadClient& Client, std::string URL, std::string FileName,
+                  THttpDownloadCallback Callback, std::int32_t Tag, IHttpHeaders* Headers);
     TDownloadCall(const TDownloadCall&) = delete;
     TDownloadCall& operator=(const TDownloadCall&) = delete;
 
@@ -90,7 +100,8 @@ private:
     bool TargetIsComplete(const TEntityFacts& Facts) const;
     std::int64_t Position() const { return static_cast<std::int64_t>(FStartPos + FReceived); }
 
-    THttpClient& FClient;
+    const TDownloadClient FClient;
+    TClientRequests FRequests; // over the client's settings and LastError
     const std::string FURL;
     std::string FFileName; // the hook may change it
     const THttpDownloadCallback FCallback;

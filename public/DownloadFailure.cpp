@@ -1,6 +1,6 @@
 #include "public/DownloadFailure.h"
 
-#include "public/HttpClientImpl.h"
+#include "public/ClientText.h"
 
 #include <iterator>
 

@@ -1,6 +1,6 @@
 #include "public/HttpClientIntf.h"
 
-#include "public/HttpClientImpl.h"
+#include "public/ClientText.h"
 
 #include <cstring>
 
@@ -26,18 +26,4 @@ THttpDownloadInfo MakeDownloadInfo(THttpDownloadStatus Status, std::int32_t Tag)
     Info.RemainTimeText.Assign(FormatRemainTime(0));
     Info.SpeedText.Assign(FormatSpeed(0));
     return Info;
-}
-
-namespace {
-
-// The shared client: empty until the first GetHttpClient, released when the program's statics go.
-std::shared_ptr<IHttpClient> SharedClient;
-
-} // namespace
-
-std::shared_ptr<IHttpClient> GetHttpClient() {
-    if (!SharedClient) {
-        SharedClient = std::make_shared<THttpClient>();
-    }
-    return SharedClient;
 }

@@ -216,5 +216,6 @@ public:
     virtual void SetInstallerKey(std::optional<platform::TEd25519Key> Value) = 0;
 };
 
-// The one shared client, created on the first call; every call returns the same object.
+// The one shared client, created on the first call; every call returns the same object. It is made beside its
+// class, in HttpClientImpl.cpp.
 std::shared_ptr<IHttpClient> GetHttpClient();

@@ -1,7 +1,7 @@
 #include "public/InstallerSignature.h"
 
 #include "public/ByteStream.h"
-#include "public/HttpClientImpl.h"
+#include "public/ClientText.h"
 #include "public/HttpClientIntf.h"
 
 #include "platform/LastError.h"

@@ -2,8 +2,8 @@
 // some of our own names as macros (DeleteFile, GetFileAttributesEx, and the error codes platform/LastError.h
 // declares); they are undefined here, so that platform::DeleteFile and platform::ERROR_SUCCESS keep their
 // meaning (their values are Win32's). Include this in place of the Windows headers, before the platform
-// headers. The WinInet constants (HTTP_QUERY_..., INTERNET_FLAG_...) stay defined: platform/Inet.h declares
-// the same names with the same values, and only the inet implementation meets both.
+// headers. The WinInet constants (HTTP_QUERY_..., INTERNET_FLAG_...) stay defined: platform/InetConstants.h
+// declares the same names with the same values, and only the inet implementation meets both.
 #pragma once
 
 #ifndef WIN32_LEAN_AND_MEAN

@@ -1,5 +1,6 @@
 // The client's settings, factory, clone, file names and the progress record.
 #include "platform/FileSystem.h"
+#include "public/ClientFiles.h"
 #include "public/HttpClientImpl.h"
 #include "tests/support/TempDir.h"
 

@@ -3,6 +3,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Inet.h"
 #include "platform/LastError.h"
+#include "public/ClientRequest.h"
 #include "public/HttpClientImpl.h"
 #include "tests/support/Environment.h"
 #include "tests/support/FaultServer.h"

@@ -1,4 +1,6 @@
 // ParseURL and the text helpers, as tables of cases.
+#include "public/ClientFiles.h"
+#include "public/ClientText.h"
 #include "public/HttpClientImpl.h"
 
 #include <gtest/gtest.h>

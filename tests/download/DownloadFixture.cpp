@@ -1,5 +1,6 @@
 #include "tests/download/DownloadFixture.h"
 
+#include "public/ClientFiles.h"
 #include "tests/support/TempDir.h"
 
 #include <chrono>

@@ -3,6 +3,8 @@
 #include "tests/download/DownloadFixture.h"
 
 #include "platform/FileSystem.h"
+#include "public/ClientFiles.h"
+#include "public/ClientText.h"
 #include "tests/support/NginxServer.h"
 #include "tests/support/TempDir.h"
 

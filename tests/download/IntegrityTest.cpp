@@ -6,6 +6,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
+#include "public/ClientFiles.h"
 #include "tests/support/FaultServer.h"
 #include "tests/support/TempDir.h"
 

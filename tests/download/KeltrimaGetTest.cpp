@@ -2,6 +2,7 @@
 // that the next run continues, and a transfer SIGKILLed at random moments that still ends identical.
 #include "tests/download/DownloadFixture.h"
 
+#include "public/ClientFiles.h"
 #include "tests/support/FaultServer.h"
 #include "tests/support/NginxServer.h"
 #include "tests/support/TempDir.h"

@@ -4,6 +4,7 @@
 #include "tests/download/DownloadFixture.h"
 
 #include "platform/FileSystem.h"
+#include "public/ClientFiles.h"
 #include "tests/support/FaultServer.h"
 #include "tests/support/TempDir.h"
 

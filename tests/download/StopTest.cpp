@@ -3,6 +3,7 @@
 // signals alike; the side files stay ready for the next run.
 #include "tests/download/DownloadFixture.h"
 
+#include "public/ClientFiles.h"
 #include "tests/support/FaultServer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/UnansweredPort.h"

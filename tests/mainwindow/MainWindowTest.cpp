@@ -31,6 +31,7 @@
 #include "DialogScript.h"
 #include "chrome/ClickImage.h"
 #include "forms/f_Main.h"
+#include "public/ClientText.h"
 #include "public/HttpClientImpl.h"
 #include "tests/support/FaultServer.h"
 #include "tests/support/NginxServer.h"

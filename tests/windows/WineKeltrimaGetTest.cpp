@@ -3,6 +3,7 @@
 // (Wine turns SIGINT into the console's Ctrl-C event), and each time continued by the next run.
 #include "tests/download/DownloadFixture.h"
 
+#include "public/ClientFiles.h"
 #include "tests/support/FaultServer.h"
 #include "tests/support/NginxServer.h"
 #include "tests/support/TempDir.h"
