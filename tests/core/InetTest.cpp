@@ -139,7 +139,7 @@ TEST_F(InetTest, ReadsNeverHoldTheWholeBody) {
         Offset += N;
         if (i == 1) {
             // The caller dawdles: nginx must wait, not fill our memory.
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            testsupport::Pause(300);
         }
         Peak = std::max(Peak, ResidentKiB() - Before);
     }
@@ -638,7 +638,7 @@ TEST_F(InetTest, AStopCheckEndsEveryWaitWithinASecond) {
         O.Request = HttpOpenRequest(*O.Connection, "GET", C.Path, "HTTP/1.1", 0);
         std::chrono::steady_clock::time_point StoppedAt;
         std::thread Stopper([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            testsupport::Pause(400);
             StoppedAt = std::chrono::steady_clock::now();
             Stop = true;
         });

@@ -75,7 +75,7 @@ TFaultServer::TFaultServer(const std::string& ScriptJson, const std::string& Cer
         if (!FProcess.Running()) {
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        Pause(10);
     }
     if (FPort == 0) {
         std::string Out;

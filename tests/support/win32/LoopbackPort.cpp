@@ -76,7 +76,7 @@ bool WaitForPort(unsigned short Port, int TimeoutMs) {
         if (Ok) {
             return true;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        Pause(20);
     }
     return false;
 }
