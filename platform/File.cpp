@@ -151,7 +151,33 @@ bool TFile::Write(const void* Data, std::size_t Count) {
     return true;
 }
 
-bool TFile::Flush() {
+bool TFile::WriteAt(const void* Data, std::size_t Count, std::int64_t Offset) const {
+    const char* P = static_cast<const char*>(Data);
+    while (Count > 0) {
+        const ssize_t Done = FHandle < 0 ? -1 : ::pwrite(FHandle, P, Count, static_cast<off_t>(Offset));
+        if (Done < 0) {
+            if (FHandle >= 0 && errno == EINTR) {
+                continue;
+            }
+            return Fail(FHandle < 0 ? EBADF : errno);
+        }
+        if (Done == 0) {
+            return Fail(ENOSPC);
+        }
+        P += Done;
+        Count -= static_cast<std::size_t>(Done);
+        Offset += Done;
+    }
+    return true;
+}
+
+void TFile::StartWriteBack(std::int64_t Offset, std::int64_t Length) const {
+    if (FHandle >= 0 && Offset >= 0 && Length >= 0) {
+        ::sync_file_range(FHandle, Offset, Length, SYNC_FILE_RANGE_WRITE);
+    }
+}
+
+bool TFile::Flush() const {
     if (FHandle < 0) {
         return Fail(EBADF);
     }

@@ -49,11 +49,18 @@ public:
     bool SetEnd(std::int64_t Size);
     // Writes all Count bytes at the write position (a short write, ENOSPC or EFBIG, is a failure).
     bool Write(const void* Data, std::size_t Count);
+    // Writes all Count bytes at Offset, without moving the write position. Several threads may write to
+    // different places of the file at once, also while another one flushes it or asks its size; nothing else
+    // may happen to the file meanwhile.
+    bool WriteAt(const void* Data, std::size_t Count, std::int64_t Offset) const;
+    // Starts the write-back of Length bytes from Offset (Length 0: to the file's end) to the disk without
+    // waiting for it (a failure shows in the flush). Windows writes back by itself: nothing happens there.
+    void StartWriteBack(std::int64_t Offset, std::int64_t Length) const;
     // From now on, every Step bytes written start their write-back to the disk without waiting for it, so
     // that a later Flush finds little left to do. 0 (the default) leaves the write-back to the system.
     void SetWriteBackStep(std::size_t Step) { FWriteBackStep = Step; }
     // Waits until the file's data (and its size) are on the disk.
-    bool Flush();
+    bool Flush() const;
     bool SetWriteTime(TDateTime Time);
     // Closes the file; false when the close reported a write-back failure.
     bool Close();

@@ -33,10 +33,17 @@ TAnswer ReadAnswer(inet::TRequest& Request) {
     }
     inet::HttpQueryHeader(Request, "ETag", Answer.Facts.ETag);
     Answer.EndChecked = inet::HttpBodyEndIsChecked(Request);
-    std::string Type;
-    Answer.WebPage = inet::HttpQueryInfo(Request, inet::HTTP_QUERY_CONTENT_TYPE, Type) &&
-                     platform::http::IsHtmlMediaType(Type);
+    if (!inet::HttpQueryInfo(Request, inet::HTTP_QUERY_CONTENT_TYPE, Answer.ContentType)) {
+        Answer.ContentType.clear();
+    }
+    Answer.WebPage = !Answer.ContentType.empty() && platform::http::IsHtmlMediaType(Answer.ContentType);
     inet::HttpQueryHeader(Request, "Content-Encoding", Answer.ContentEncoding);
+    std::string Range;
+    platform::http::TContentRange Parsed;
+    if (inet::HttpQueryHeader(Request, "Content-Range", Range) &&
+        platform::http::ParseContentRange(Range, Parsed)) {
+        Answer.Range = Parsed;
+    }
     return Answer;
 }
 
@@ -48,4 +55,20 @@ std::optional<TFailureKind> RefusalOf(const TAnswer& Answer, const std::string& 
         return TFailureKind::Encoded;
     }
     return std::nullopt;
+}
+
+std::optional<TFailureKind> PartFault(const TAnswer& Answer, TByteRange Asked, std::uint64_t Length) {
+    if (!Answer.Range || Answer.Range->First != Asked.First || Answer.Range->Last + 1 != Asked.End) {
+        return TFailureKind::RangeMismatch;
+    }
+    if (Answer.Range->Complete != Length ||
+        (Answer.Facts.Length > 0 && Answer.Facts.Length != Asked.Size())) {
+        return TFailureKind::SizeMismatch;
+    }
+    return std::nullopt;
+}
+
+bool SameFileAs(const TAnswer& Answer, const TAnswer& First) {
+    return Answer.Facts.ETag == First.Facts.ETag && Answer.Facts.LastModified == First.Facts.LastModified &&
+           Answer.ContentType == First.ContentType;
 }

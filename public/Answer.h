@@ -3,7 +3,9 @@
 // is read here, so that each is held to the same rules.
 #pragma once
 
+#include "platform/HttpText.h"
 #include "platform/Inet.h"
+#include "public/ByteRanges.h"
 #include "public/DownloadFailure.h"
 #include "public/ResumeDecision.h"
 
@@ -16,7 +18,9 @@ struct TAnswer {
     TEntityFacts Facts;          // Content-Length (0 when none), Last-Modified (0 when none or no date), ETag
     bool EndChecked = false;     // a body cut short fails its read (platform::inet::HttpBodyEndIsChecked)
     bool WebPage = false;        // a Content-Type of text/html
+    std::string ContentType;     // "" when none
     std::string ContentEncoding; // "" when none
+    std::optional<platform::http::TContentRange> Range; // a Content-Range that could be read; none otherwise
 };
 
 // The answer of a request whose response headers have arrived.
@@ -27,3 +31,11 @@ TAnswer ReadAnswer(platform::inet::TRequest& Request);
 // - a body in a Content-Encoding such as gzip: the client asks for none, so such an answer comes from a
 //   broken or meddling server, and its bytes are not the file's.
 std::optional<TFailureKind> RefusalOf(const TAnswer& Answer, const std::string& FileName);
+
+// Why a 206 cannot be the bytes Asked of a file of Length bytes; none when it can. Its Content-Range must
+// name exactly the range asked (RangeMismatch) with Length as the complete length (SizeMismatch, also for
+// "*"), and a Content-Length, when it has one, must be the range's (SizeMismatch).
+std::optional<TFailureKind> PartFault(const TAnswer& Answer, TByteRange Asked, std::uint64_t Length);
+// Whether an answer names the same file as the first answer of the transfer: the same entity tag, date and
+// Content-Type (each, or its absence).
+bool SameFileAs(const TAnswer& Answer, const TAnswer& First);

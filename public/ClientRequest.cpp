@@ -37,31 +37,56 @@ void AppendText(IByteStream* Stream, const std::string& Text) {
 
 } // namespace
 
-bool AddRequestHeaders(inet::TRequest& Request, IHttpHeaders* Headers, bool Ranged, std::uint64_t From) {
-    if (!inet::HttpAddRequestHeaders(Request, RequestUserAgentLine, AddAndReplace) ||
-        !inet::HttpAddRequestHeaders(Request, ContentTypeLine, AddAndReplace)) {
-        return false;
-    }
-    if (Ranged && From > 0) {
-        if (!inet::HttpAddRequestHeaders(Request, "Accept-Ranges:bytes", AddAndReplace) ||
-            !inet::HttpAddRequestHeaders(Request, "Range:bytes=" + std::to_string(From) + "-",
-                                         AddAndReplace)) {
-            return false;
-        }
-    }
+std::vector<std::string> CallerHeaderLines(IHttpHeaders* Headers) {
+    std::vector<std::string> Lines;
     if (Headers) {
         const std::int32_t Count = Headers->Count();
         for (std::int32_t i = 0; i < Count; ++i) {
             const std::string Name = platform::TrimBlanksAndControls(Headers->Names(i));
-            if (Name.empty()) {
-                continue;
-            }
-            if (!inet::HttpAddRequestHeaders(Request, Name + ":" + Headers->Values(i), AddAndReplace)) {
-                return false;
+            if (!Name.empty()) {
+                Lines.push_back(Name + ":" + Headers->Values(i));
             }
         }
     }
+    return Lines;
+}
+
+bool AddRequestHeaders(inet::TRequest& Request, const std::vector<std::string>& CallerLines, bool Ranged,
+                       std::uint64_t From, std::optional<std::uint64_t> Last) {
+    if (!inet::HttpAddRequestHeaders(Request, RequestUserAgentLine, AddAndReplace) ||
+        !inet::HttpAddRequestHeaders(Request, ContentTypeLine, AddAndReplace)) {
+        return false;
+    }
+    if (Ranged && (From > 0 || Last)) {
+        const std::string Range =
+            "Range:bytes=" + std::to_string(From) + "-" + (Last ? std::to_string(*Last) : std::string());
+        if (!inet::HttpAddRequestHeaders(Request, "Accept-Ranges:bytes", AddAndReplace) ||
+            !inet::HttpAddRequestHeaders(Request, Range, AddAndReplace)) {
+            return false;
+        }
+    }
+    for (const std::string& Line : CallerLines) {
+        if (!inet::HttpAddRequestHeaders(Request, Line, AddAndReplace)) {
+            return false;
+        }
+    }
     return true;
+}
+
+bool AddRequestHeaders(inet::TRequest& Request, IHttpHeaders* Headers, bool Ranged, std::uint64_t From) {
+    return AddRequestHeaders(Request, CallerHeaderLines(Headers), Ranged, From);
+}
+
+std::optional<TDownloadFailure> FailureOfSend(const TSendOutcome& Sent, TFailureKind Failed,
+                                              TFailureKind Refused, const std::string& Text) {
+    switch (Sent.Kind) {
+    case TSendOutcome::Cancelled:
+        return std::nullopt;
+    case TSendOutcome::Refused:
+        return TDownloadFailure{Refused, Sent.Code, Sent.Reason};
+    default:
+        return TDownloadFailure{Failed, Sent.Code, Text};
+    }
 }
 
 bool ParseURL(const std::string& URL, TURLParts& Parts) {

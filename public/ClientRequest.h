@@ -6,12 +6,15 @@
 
 #include "platform/Inet.h"
 #include "public/ClientSettings.h"
+#include "public/DownloadFailure.h"
 #include "public/HttpClientIntf.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 // Request flag words.
 constexpr std::uint32_t HttpRequestFlags =
@@ -30,8 +33,15 @@ extern const char* const RequestUserAgentLine;
 // false for a URL it refuses.
 bool ParseURL(const std::string& URL, TURLParts& Parts);
 
-// Adds the fixed header lines, a range from From on (only when Ranged and From > 0) and the caller's
-// headers (names trimmed, blank names skipped). False at the first line the request refuses.
+// The caller's headers as "Name:Value" lines: names trimmed, blank names skipped. Read once, they can go
+// with requests on other threads.
+std::vector<std::string> CallerHeaderLines(IHttpHeaders* Headers);
+
+// Adds the fixed header lines, a range and the caller's headers (CallerHeaderLines). The range, only when
+// Ranged: the bytes From to Last, or without Last the bytes from From on (then only when From > 0). False at
+// the first line the request refuses.
+bool AddRequestHeaders(platform::inet::TRequest& Request, const std::vector<std::string>& CallerLines,
+                       bool Ranged, std::uint64_t From, std::optional<std::uint64_t> Last = std::nullopt);
 bool AddRequestHeaders(platform::inet::TRequest& Request, IHttpHeaders* Headers, bool Ranged,
                        std::uint64_t From);
 
@@ -47,6 +57,11 @@ struct TSendOutcome {
     int Code = 0;
     std::string Reason;
 };
+
+// The download's failure when a send ended so (none for a stop): Refused for a refusal (its status and
+// reason), Failed otherwise, with Text (the send's own text, or "" for the system's message) as its detail.
+std::optional<TDownloadFailure> FailureOfSend(const TSendOutcome& Sent, TFailureKind Failed,
+                                              TFailureKind Refused, const std::string& Text);
 
 // The machinery over one client's settings and LastError, both of which must outlive it. It belongs to the
 // thread of the client's call.

@@ -21,6 +21,7 @@ struct TClientSettings {
     std::int32_t BufferSize = 131072;
     std::int32_t RetryCount = 1;
     bool Resume = false;
+    std::int32_t Connections = 4;
     TBeforeDownloadEvent OnBeforeDownload;
     TStopCheck StopCheck;
     std::optional<platform::TEd25519Key> InstallerKey;

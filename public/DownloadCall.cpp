@@ -8,12 +8,15 @@
 #include "public/Answer.h"
 #include "public/ClientFiles.h"
 #include "public/ClientText.h"
+#include "public/SliceTransfer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <limits>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 namespace inet = platform::inet;
@@ -25,6 +28,19 @@ constexpr std::size_t WriteBackStep = 8 * 1024 * 1024;
 // A state file is a few short lines; anything longer is no state of ours.
 constexpr std::size_t StateSizeLimit = 64 * 1024;
 constexpr std::uint32_t AddAndReplace = inet::HTTP_ADDREQ_FLAG_ADD | inet::HTTP_ADDREQ_FLAG_REPLACE;
+// While the slices of a parallel transfer run, the call looks for news and for a stop this often at least.
+constexpr std::chrono::milliseconds SliceTick{50};
+
+// The client's settings for the call's own handles: their stop check asks the client's on the thread of the
+// call (the only thread that may ask it), and everywhere the flag that stops a parallel transfer.
+TClientSettings CallSettings(const TClientSettings& Client, std::shared_ptr<std::atomic<bool>> StopFlag) {
+    TClientSettings Settings = Client;
+    Settings.StopCheck = [StopFlag, Check = Client.StopCheck, Caller = std::this_thread::get_id()] {
+        return StopFlag->load(std::memory_order_relaxed) ||
+               (Check && std::this_thread::get_id() == Caller && Check());
+    };
+    return Settings;
+}
 
 // An entity tag that a server may compare byte for byte (not a weak "W/" one).
 bool IsStrongETag(const std::string& ETag) {
@@ -82,9 +98,10 @@ private:
 
 TDownloadCall::TDownloadCall(const TDownloadClient& Client, std::string URL, std::string FileName,
                              THttpDownloadCallback Callback, std::int32_t Tag, IHttpHeaders* Headers)
-    : FClient(Client), FRequests(Client.Settings, Client.LastError), FURL(std::move(URL)),
-      FFileName(std::move(FileName)), FCallback(std::move(Callback)), FTag(Tag), FHeaders(Headers),
-      FAttempts(Client.Settings.RetryCount) {}
+    : FClient(Client), FStopFlag(std::make_shared<std::atomic<bool>>(false)),
+      FSettings(CallSettings(Client.Settings, FStopFlag)), FRequests(FSettings, Client.LastError),
+      FURL(std::move(URL)), FFileName(std::move(FileName)), FCallback(std::move(Callback)), FTag(Tag),
+      FHeaders(Headers), FAttempts(Client.Settings.RetryCount) {}
 
 std::int32_t TDownloadCall::Run() {
     if (FFileName.empty()) {
@@ -218,7 +235,7 @@ TDownloadCall::TNext TDownloadCall::Decide() {
         return TNext::Go;
     }
     const bool Handled = FClient.Settings.OnBeforeDownload && CallHook();
-    if (!Handled && FEntity.Length > 0 && FTempSize) {
+    if (!Handled && FEntity.Length > 0) {
         std::string State;
         const bool HasState = platform::ReadRegularFile(FStateName, State, StateSizeLimit);
         const TResumeDecision Decision =
@@ -228,13 +245,41 @@ TDownloadCall::TNext TDownloadCall::Decide() {
         }
         FIsResume = Decision.Kind == TResumeDecision::Resume;
         FStartPos = Decision.StartPos;
+        FArrived = Decision.Arrived;
+        FOneStream = Decision.OneStream;
     }
     if (!FIsResume || FStartPos > FTempSize.value_or(0)) {
         // Not resumed, or the hook named more than the temporary file holds.
         FIsResume = false;
         FStartPos = 0;
     }
+    if (!Handled) {
+        PlanSlices();
+    }
     return TNext::Go;
+}
+
+// Several connections when they gain something: the server's length is known, enough of the file is still
+// to come, and no earlier answer of the server to a part was wrong. Parts that do not begin the file are
+// filled as slices too, over one connection when only one is wanted.
+void TDownloadCall::PlanSlices() {
+    const std::uint64_t Length = FEntity.Length;
+    if (!FIsResume) {
+        FArrived = TByteRanges();
+    }
+    if (Length == 0) {
+        return;
+    }
+    const std::int32_t Connections = std::clamp(FClient.Settings.Connections, 1, MaxConnections);
+    const std::vector<TByteRange> Missing = FArrived.Missing(Length);
+    const bool ContinuesTheFile =
+        Missing.size() == 1 && Missing.front().First == FStartPos && Missing.front().End == Length;
+    const bool Parallel = !FOneStream && Connections > 1 && Length - FArrived.Total() >= ParallelThreshold;
+    if (ContinuesTheFile && !Parallel) {
+        return; // one stream from FStartPos, as always
+    }
+    FPlan.emplace(FArrived, Length, Parallel ? static_cast<std::size_t>(Connections) : 1, SliceSizes);
+    FStartPos = FArrived.Total(); // the position counts every byte that has arrived
 }
 
 // The hook sees the request before the decision; the values it leaves govern the rest. True when it made
@@ -254,6 +299,9 @@ bool TDownloadCall::CallHook() {
 }
 
 TDownloadCall::TNext TDownloadCall::Request() {
+    if (FPlan) {
+        return RequestFirstSlice();
+    }
     FRequest = inet::HttpOpenRequest(*FConnection, "GET", FObjectName, "HTTP/1.1",
                                      FIsHttps ? HttpsRequestFlags : HttpRequestFlags);
     if (!FRequest || !AddRequestHeaders(*FRequest, FHeaders, FIsResume, FStartPos) || !AddValidator()) {
@@ -270,17 +318,66 @@ TDownloadCall::TNext TDownloadCall::Request() {
     return TakeAnswer(Answer);
 }
 
+// The first slice of a parallel transfer, on the call's own connection. A server that answers it with 200
+// ignores ranges (or the file changed): then the whole file comes in one stream, as always.
+TDownloadCall::TNext TDownloadCall::RequestFirstSlice() {
+    const std::optional<std::size_t> First = FPlan->Take();
+    FFirstSlice = TAskedSlice{First.value_or(0), FPlan->Range(First.value_or(0))};
+    const TByteRange Asked = FFirstSlice.Asked;
+    FSliceSource.HeaderLines = CallerHeaderLines(FHeaders);
+    FRequest = inet::HttpOpenRequest(*FConnection, "GET", FObjectName, "HTTP/1.1",
+                                     FIsHttps ? HttpsRequestFlags : HttpRequestFlags);
+    if (!FRequest ||
+        !AddRequestHeaders(*FRequest, FSliceSource.HeaderLines, true, Asked.First, Asked.End - 1) ||
+        !AddValidator()) {
+        return Fail(TFailureKind::Headers);
+    }
+    TSendOutcome Sent;
+    if (!FRequests._SendRequest(FRequest.get(), FAttempts, nullptr, &Sent)) {
+        return Unsent(Sent, TFailureKind::RequestFailed, TFailureKind::RequestRefused);
+    }
+    const TAnswer Answer = ReadAnswer(*FRequest);
+    if (const std::optional<TFailureKind> Refusal = RefusalOf(Answer, FFileName)) {
+        return Fail(*Refusal);
+    }
+    if (Answer.Status != 206) {
+        FPlan.reset();
+        FArrived = TByteRanges();
+        FIsResume = false;
+        FStartPos = 0;
+        return TakeAnswer(Answer);
+    }
+    if (const std::optional<TFailureKind> Fault = PartFault(Answer, Asked, FEntity.Length)) {
+        KeepToOneStream(FArrived);
+        return Fail(*Fault);
+    }
+    FSliceSource.Settings = &FSettings;
+    FSliceSource.URL = EncodeURL(FURL);
+    FSliceSource.ObjectName = FObjectName;
+    FSliceSource.IsHttps = FIsHttps;
+    FSliceSource.Validator = IfRangeValidator();
+    FSliceSource.FileName = FFileName;
+    FSliceSource.First = Answer;
+    FSliceSource.Length = FEntity.Length;
+    FSliceSource.Attempts = FAttempts;
+    return TNext::Go;
+}
+
 // A resumed request names the version it continues: the server sends the rest only while the file is still
 // that one, and the whole (changed) file with 200 otherwise.
 bool TDownloadCall::AddValidator() {
-    if (!FIsResume || FStartPos == 0) {
+    if (!FPlan && (!FIsResume || FStartPos == 0)) {
         return true;
     }
-    const std::string Validator = IsStrongETag(FEntity.ETag)  ? FEntity.ETag
-                                  : FEntity.LastModified != 0 ? platform::FormatHttpDate(FEntity.LastModified)
-                                                              : std::string();
+    const std::string Validator = IfRangeValidator();
     return Validator.empty() ||
            inet::HttpAddRequestHeaders(*FRequest, "If-Range:" + Validator, AddAndReplace);
+}
+
+std::string TDownloadCall::IfRangeValidator() const {
+    return IsStrongETag(FEntity.ETag)  ? FEntity.ETag
+           : FEntity.LastModified != 0 ? platform::FormatHttpDate(FEntity.LastModified)
+                                       : std::string();
 }
 
 // What the GET's answer says about the entity. A 200 to a resumed request starts the temporary file over:
@@ -380,14 +477,27 @@ TDownloadCall::TNext TDownloadCall::TakeCompleteTarget() {
 
 // The temporary file holds exactly what precedes the body's first byte (nothing when it starts over) before
 // the state file names the entity it belongs to.
+//
+// A parallel transfer keeps the parts that have arrived and cuts what lies beyond the last of them; its state
+// file names them before any slice writes a byte, so that no run takes its parts for a file's start. Each of
+// its connections has a read buffer of its own.
 TDownloadCall::TNext TDownloadCall::Open() {
-    if (!FFile.SetEnd(static_cast<std::int64_t>(FStartPos))) {
+    if (!FFile.SetEnd(static_cast<std::int64_t>(FPlan ? FArrived.End() : FStartPos))) {
         return FailWithSystemError(TFailureKind::CreateFile);
     }
     FTempInUse = true;
     FFile.SetWriteBackStep(WriteBackStep);
     if (FClient.Settings.Resume) {
-        platform::ReplaceFileContent(FStateName, StateFileText(FEntity)); // a failed write is not reported
+        TTransferState State;
+        State.OneStream = FOneStream;
+        if (FPlan) {
+            State.Arrived = FArrived;
+        }
+        // A failed write is not reported.
+        platform::ReplaceFileContent(FStateName, StateFileText(FEntity, State));
+    }
+    if (FPlan) {
+        return TNext::Go;
     }
     if (!FRequests._AllocateReadBuffer(FBuffer, FBufferSize)) {
         return FailWithSystemError(TFailureKind::Buffer);
@@ -396,6 +506,9 @@ TDownloadCall::TNext TDownloadCall::Open() {
 }
 
 TDownloadCall::TNext TDownloadCall::Transfer() {
+    if (FPlan) {
+        return TransferSlices();
+    }
     const std::int64_t Size = static_cast<std::int64_t>(FEntity.Length);
     if (Report(dsProgress, "", Position(), Size)) {
         return TNext::Stopped;
@@ -427,6 +540,83 @@ TDownloadCall::TNext TDownloadCall::Transfer() {
             return TNext::Stopped;
         }
     }
+}
+
+// The slices run on their own threads; the call reports the progress of the whole file at the pace of one
+// stream, and passes a stop on to every connection. However it ends, the state file names what has arrived,
+// and the file is complete only when every byte has.
+TDownloadCall::TNext TDownloadCall::TransferSlices() {
+    TSliceTransfer Slices(FSliceSource, FFile, std::move(*FPlan), FStopFlag,
+                          [this](const TByteRanges& Arrived) {
+                              TTransferState State;
+                              State.Arrived = Arrived;
+                              platform::ReplaceFileContent(FStateName, StateFileText(FEntity, State));
+                          });
+    FPlan.reset();
+    TInetHandles Handles{std::move(FSession), std::move(FConnection), std::move(FRequest)};
+    Slices.Start(std::move(Handles), FFirstSlice);
+    const TNext Next = FollowSlices(Slices);
+    Slices.Board().Stop(); // no connection is left to stop, unless the call stopped early
+    Slices.Finish();
+    TSliceBoard& Board = Slices.Board();
+    FReceived = Board.ArrivedBytes() - FStartPos;
+    if (Next != TNext::Go) {
+        return Next;
+    }
+    if (const std::optional<TSliceFailure> Failure = Board.Failure()) {
+        if (Failure->WrongPart) {
+            KeepToOneStream(Board.Arrived());
+        }
+        return Fail(Failure->Failure.Kind, Failure->Failure.Code, Failure->Failure.Detail);
+    }
+    if (!Board.Complete() || static_cast<std::uint64_t>(FFile.Size()) != FEntity.Length) {
+        return Fail(TFailureKind::SizeMismatch);
+    }
+    return TNext::Done;
+}
+
+// Follows the slices until every connection has ended (Go), or the caller stops them (Stopped). The reports
+// come as with one stream: one with each chunk that arrives more than 500 ms into a measuring window, and a
+// last one when every connection has ended.
+TDownloadCall::TNext TDownloadCall::FollowSlices(TSliceTransfer& Slices) {
+    TSliceBoard& Board = Slices.Board();
+    const std::int64_t Size = static_cast<std::int64_t>(FEntity.Length);
+    if (Report(dsProgress, "", Position(), Size)) {
+        return TNext::Stopped;
+    }
+    TSpeedWindow Window;
+    std::uint64_t Seen = Board.ArrivedBytes();
+    bool Running = true;
+    while (Running) {
+        Window.StartIfIdle();
+        Running = Board.Running(); // asked before the news, so that the last bytes are not missed
+        const std::uint64_t Arrived = Board.WaitForNews(Seen, SliceTick);
+        if (StopRequested()) {
+            return TNext::Stopped;
+        }
+        if (Arrived == Seen) {
+            continue;
+        }
+        FReceived += Arrived - Seen;
+        const std::uint64_t Count = Arrived - Seen;
+        Seen = Arrived;
+        if (Window.Add(Count, FEntity.Length - std::min(Arrived, FEntity.Length)) &&
+            Report(dsProgress, "", Position(), Size, Window.RemainTime(), Window.Speed())) {
+            return TNext::Stopped;
+        }
+    }
+    if (!Board.Failure()) {
+        Report(dsProgress, "", Position(), Size, Window.RemainTime(), Window.Speed());
+    }
+    return TNext::Go;
+}
+
+// The server answered a part with another part: the next run fetches the rest in one stream.
+void TDownloadCall::KeepToOneStream(const TByteRanges& Arrived) {
+    TTransferState State;
+    State.Arrived = Arrived;
+    State.OneStream = true;
+    platform::ReplaceFileContent(FStateName, StateFileText(FEntity, State));
 }
 
 // A body that runs past the entity's length is no copy of it, and one without a length may not run past

@@ -5,19 +5,26 @@
 //   Probe     in resume mode the HEAD: the entity's length, date and tag; a web page or a coded body
 //             refused; the size limit; a target already complete (and, with the maker's key, signed)
 //   Decide    whether the temporary file is continued: the hook, else DecideResume on the state file
-//   Request   the GET, and what its answer says about the entity (status, range, length, type, coding)
-//   Open      the temporary file cut to where the body continues it, the state file naming the entity,
-//             the read buffer
+//   Request   the GET, and what its answer says about the entity (status, range, length, type, coding);
+//             for a parallel transfer the GET of its first slice
+//   Open      the temporary file cut to where the body continues it (or to the parts that have arrived),
+//             the state file naming the entity (and those parts), the read buffer
 //   Transfer  the body into the temporary file with the progress reports, and the checks at its end: the
-//             entity's length, or without one a body whose end a cut cannot fake
+//             entity's length, or without one a body whose end a cut cannot fake; or the slices of a
+//             parallel transfer (TSliceTransfer), complete when every byte has arrived
 //   Finish    the complete file flushed, its signature checked (with the maker's key), and put in the
 //             target's place (or the lock let go), the end report
 //
 // Each step says whether the call goes on; a failure is one TDownloadFailure, reported once.
 //
-// Threads: the call runs on the thread that called DownloadFile, and calls the callback and the hook on
-// that thread; the client belongs to that thread until the call returns. Only the client's stop check is
-// meant to read what other threads set.
+// One stream or several: the rest of the file comes over up to the client's Connections at once when the
+// server answers ranges (a 206 for exactly the first slice asked), the rest is at least ParallelThreshold
+// bytes and the state file does not ask for one stream; over one stream when the state names parts that do
+// not begin the file. Otherwise it comes in one stream, as it always did.
+//
+// Threads: the call runs on the thread that called DownloadFile, and calls the callback, the hook and the
+// client's stop check on that thread; the client belongs to that thread until the call returns. The
+// connections of a parallel transfer run on threads of their own, which the call ends before it returns.
 #pragma once
 
 #include "platform/File.h"
@@ -28,7 +35,10 @@
 #include "public/HttpClientIntf.h"
 #include "public/InstallerSignature.h"
 #include "public/ResumeDecision.h"
+#include "public/SliceConnection.h"
+#include "public/SlicePlan.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -48,8 +58,17 @@ struct TDownloadClient {
     std::optional<TDownloadFailure>& LastFailure;
 };
 
+class TSliceTransfer;
+
 class TDownloadCall {
 public:
+    // A parallel transfer needs at least this many bytes still to fetch; each slice at the start holds at
+    // least MinSlice of them, and a connection that has finished takes over half of another slice's rest
+    // only when that half holds at least MinTakeOver.
+    static constexpr std::uint64_t ParallelThreshold = 4 * 1024 * 1024;
+    static constexpr TSliceSizes SliceSizes{2 * 1024 * 1024, 1024 * 1024};
+    static constexpr std::int32_t MaxConnections = 16;
+
     TDownloadCall(const TDownloadClient& Client, std::string URL, std::string FileName,
                   THttpDownloadCallback Callback, std::int32_t Tag, IHttpHeaders* Headers);
     TDownloadCall(const TDownloadCall&) = delete;
@@ -75,6 +94,12 @@ private:
     TNext RunSteps();
     bool CallHook();
     bool AddValidator();
+    std::string IfRangeValidator() const;
+    void PlanSlices();
+    TNext RequestFirstSlice();
+    TNext TransferSlices();
+    TNext FollowSlices(TSliceTransfer& Slices);
+    void KeepToOneStream(const TByteRanges& Arrived);
     TNext TakeAnswer(const TAnswer& Answer);
     TNext TakePart(TEntityFacts& Answer);
     TNext TakeWhole(const TEntityFacts& Answer);
@@ -101,7 +126,12 @@ private:
     std::int64_t Position() const { return static_cast<std::int64_t>(FStartPos + FReceived); }
 
     const TDownloadClient FClient;
-    TClientRequests FRequests; // over the client's settings and LastError
+    // Set to stop the connections of a parallel transfer.
+    const std::shared_ptr<std::atomic<bool>> FStopFlag;
+    // The client's settings with the stop check of the call's own handles: the client's on the thread of the
+    // call, the stop flag on the threads of a parallel transfer's connections.
+    const TClientSettings FSettings;
+    TClientRequests FRequests; // over those settings and the client's LastError
     const std::string FURL;
     std::string FFileName; // the hook may change it
     const THttpDownloadCallback FCallback;
@@ -124,6 +154,14 @@ private:
     bool FEndChecked = false; // the GET's body fails its read when cut (else its end is only the close)
     std::uint64_t FStartPos = 0;
     std::uint64_t FReceived = 0;
+    // What the temporary file holds of the entity when the transfer starts, and whether the state file asks
+    // for one stream.
+    TByteRanges FArrived;
+    bool FOneStream = false;
+    // A parallel transfer: its slices, and the first one, asked for by the call's own request.
+    std::optional<TSlicePlan> FPlan;
+    TAskedSlice FFirstSlice;
+    TSliceSource FSliceSource;
     bool FTargetFoundComplete = false;
     bool FTempInUse = false; // the temporary file was cut for this call's data
     // With the maker's key: the signature the server serves, fetched at the first check.

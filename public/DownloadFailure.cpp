@@ -43,6 +43,7 @@ constexpr TTextRow Texts[] = {
     {TFailureKind::Signature, "安装包签名校验失败！", TTail::None},
     {TFailureKind::Encoded, "服务器返回的数据经过了压缩或其他编码，不是安装包本身！", TTail::None},
     {TFailureKind::EndUnknown, "服务器未告知文件大小，无法确认文件已完整下载！", TTail::None},
+    {TFailureKind::OtherVersion, "服务器上的文件在下载过程中已更改，请重试！", TTail::None},
     {TFailureKind::Raised, "[THttpClient.DownloadFile]%s", TTail::None},
 };
 static_assert(std::size(Texts) == static_cast<std::size_t>(TFailureKind::Raised) + 1, "one row per kind");

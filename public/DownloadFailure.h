@@ -28,6 +28,7 @@ enum class TFailureKind : std::uint8_t {
     Signature,      // no signature of the maker's holds for the file, or none could be had (Detail: why)
     Encoded,        // an answer in a Content-Encoding (gzip, ...) that nobody asked for: not the file's bytes
     EndUnknown,     // no length anywhere, and a body whose end cannot be told from a cut
+    OtherVersion,   // a part of the file came from another version of it (another ETag, date or type)
     Raised,         // an error was raised inside the call (Detail: its message); reported as dsError
 };
 

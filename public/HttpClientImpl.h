@@ -88,6 +88,11 @@ public:
         CheckThread();
         FSettings.InstallerKey = Value;
     }
+    std::int32_t GetConnections() override { return FSettings.Connections; }
+    void SetConnections(std::int32_t Value) override {
+        CheckThread();
+        FSettings.Connections = Value;
+    }
     // How the last DownloadFile call failed; none when it did not (or was stopped).
     std::optional<TDownloadFailure> GetLastFailure() const { return FLastFailure; }
 

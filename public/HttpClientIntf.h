@@ -214,6 +214,11 @@ public:
     // Reset keeps the key, as it keeps the stop check.
     virtual std::optional<platform::TEd25519Key> GetInstallerKey() = 0;
     virtual void SetInstallerKey(std::optional<platform::TEd25519Key> Value) = 0;
+    // 47, 48: the connections DownloadFile may fetch one file over at once, 1 to 16 (4 by default; a value
+    // outside takes the nearer end). A server that answers ranges sends a large enough rest in slices, each
+    // over a connection of its own; 1 fetches in one stream. Reset restores 4.
+    virtual std::int32_t GetConnections() = 0;
+    virtual void SetConnections(std::int32_t Value) = 0;
 };
 
 // The one shared client, created on the first call; every call returns the same object. It is made beside its

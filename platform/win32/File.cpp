@@ -191,7 +191,35 @@ bool TFile::Write(const void* Data, std::size_t Count) {
     return true;
 }
 
-bool TFile::Flush() {
+bool TFile::WriteAt(const void* Data, std::size_t Count, std::int64_t Offset) const {
+    if (!IsOpen()) {
+        return Fail(ERROR_INVALID_HANDLE);
+    }
+    const char* P = static_cast<const char*>(Data);
+    while (Count > 0) {
+        const DWORD Chunk = static_cast<DWORD>(std::min<std::size_t>(Count, 1u << 30));
+        // On a handle opened for synchronous use the write goes to the place the OVERLAPPED names and returns
+        // when it is done.
+        OVERLAPPED At{};
+        At.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(Offset) & 0xFFFFFFFFu);
+        At.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(Offset) >> 32);
+        DWORD Done = 0;
+        if (!::WriteFile(AsHandle(FHandle), P, Chunk, &Done, &At)) {
+            return FailWithLastError();
+        }
+        if (Done == 0) {
+            return Fail(ERROR_DISK_FULL);
+        }
+        P += Done;
+        Count -= Done;
+        Offset += Done;
+    }
+    return true;
+}
+
+void TFile::StartWriteBack(std::int64_t, std::int64_t) const {}
+
+bool TFile::Flush() const {
     if (!IsOpen()) {
         return Fail(ERROR_INVALID_HANDLE);
     }

@@ -98,6 +98,61 @@ TEST(ResumeDecision, TheStateFileTextIsTheOneItWasAlwaysAndIsReadBack) {
     }
 }
 
+// A state file that names the parts that have arrived (a parallel transfer), or asks for one stream.
+TEST(ResumeDecision, PartsThatHaveArrived) {
+    using K = TResumeDecision;
+    const TEntityFacts Server{100000, Date, ""};
+    const auto With = [](const std::string& Keys) { return State("100000", DateIso) + Keys; };
+    struct TCase {
+        const char* Name;
+        std::string StateText;
+        std::optional<std::uint64_t> TempSize;
+        TResumeDecision::TKind Kind;
+        std::uint64_t StartPos;
+        std::string Arrived;
+        bool OneStream;
+    };
+    const TCase Cases[] = {
+        {"parts apart", With("Ranges=0-9999,50000-59999\r\n"), 60000, K::Resume, 10000, "0-9999,50000-59999",
+         false},
+        {"parts that do not begin the file", With("Ranges=50000-59999\r\n"), 60000, K::Resume, 0,
+         "50000-59999", false},
+        {"a part the file does not reach has not arrived", With("Ranges=0-9999,50000-59999\r\n"), 55000,
+         K::Resume, 10000, "0-9999,50000-54999", false},
+        {"nothing yet", With("Ranges=\r\n"), 0, K::StartOver, 0, "", false},
+        {"every part", With("Ranges=0-99999\r\n"), 100000, K::Complete, 100000, "0-99999", false},
+        {"every part but the file is short", With("Ranges=0-99999\r\n"), 99999, K::Resume, 99999, "0-99998",
+         false},
+        {"a file longer than the length", With("Ranges=0-9999\r\n"), 100001, K::StartOver, 0, "", false},
+        {"parts past the length", With("Ranges=0-9999,99000-100000\r\n"), 100000, K::StartOver, 0, "", false},
+        {"parts in another form", With("Ranges=50000-59999,0-9999\r\n"), 60000, K::StartOver, 0, "", false},
+        {"one stream keeps only the part that begins the file",
+         With("Ranges=0-9999,50000-59999\r\nOneStream=1\r\n"), 60000, K::Resume, 10000, "0-9999", true},
+        {"one stream without such a part starts over", With("Ranges=50000-59999\r\nOneStream=1\r\n"), 60000,
+         K::StartOver, 0, "", true},
+        {"one stream and no temporary file", With("OneStream=1\r\n"), std::nullopt, K::StartOver, 0, "",
+         true},
+        {"one stream of today's form", With("OneStream=1\r\n"), 40000, K::Resume, 40000, "0-39999", true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const TResumeDecision D = DecideResume(C.StateText, Server, C.TempSize);
+        EXPECT_EQ(D.Kind, C.Kind);
+        EXPECT_EQ(D.StartPos, C.StartPos);
+        EXPECT_EQ(D.Arrived.Text(), C.Arrived);
+        EXPECT_EQ(D.OneStream, C.OneStream);
+    }
+    EXPECT_FALSE(DecideResume(State("100001", DateIso) + "OneStream=1\r\n", Server, 40000).OneStream)
+        << "the state of another file asks for nothing";
+
+    TTransferState Transfer;
+    Transfer.Arrived = *TByteRanges::Parse("0-9,20-29");
+    EXPECT_EQ(StateFileText(Server, Transfer), With("Ranges=0-9,20-29\r\n"));
+    Transfer.Arrived = TByteRanges();
+    Transfer.OneStream = true;
+    EXPECT_EQ(StateFileText(Server, Transfer), With("Ranges=\r\nOneStream=1\r\n"));
+}
+
 TEST(DownloadFailure, EveryKindHasItsText) {
     using K = TFailureKind;
     struct TCase {
@@ -131,6 +186,7 @@ TEST(DownloadFailure, EveryKindHasItsText) {
         {{K::Rename, EPERM, "/d/f.exe.tmp"}, "重命名[/d/f.exe.tmp]文件失败:" + SysErrorMessage(EPERM)},
         {{K::Encoded, 0, ""}, "服务器返回的数据经过了压缩或其他编码，不是安装包本身！"},
         {{K::EndUnknown, 0, ""}, "服务器未告知文件大小，无法确认文件已完整下载！"},
+        {{K::OtherVersion, 0, ""}, "服务器上的文件在下载过程中已更改，请重试！"},
         {{K::Raised, 0, "callback broke"}, "[THttpClient.DownloadFile]callback broke"},
     };
     for (const TCase& C : Cases) {

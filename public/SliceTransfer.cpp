@@ -1,0 +1,85 @@
+#include "public/SliceTransfer.h"
+
+#include <exception>
+#include <utility>
+
+TSliceTransfer::TSliceTransfer(const TSliceSource& Source, const platform::TFile& File, TSlicePlan Plan,
+                               std::shared_ptr<std::atomic<bool>> StopFlag, TRecord Record)
+    : FSource(Source), FFile(File), FBoard(std::move(Plan), std::move(StopFlag)), FRecord(std::move(Record)),
+      FRecorded(FBoard.ArrivedBytes()) {}
+
+TSliceTransfer::~TSliceTransfer() {
+    if (!FFinished) {
+        FBoard.Stop();
+        try {
+            Finish();
+        } catch (...) {
+            // The state file keeps its last record.
+        }
+    }
+}
+
+void TSliceTransfer::Start(TInetHandles Handles, const TAskedSlice& First) {
+    const std::size_t Count = FBoard.Connections();
+    for (std::size_t i = 0; i < Count; ++i) {
+        FConnections.push_back(std::make_unique<TSliceConnection>(FSource, FBoard, FFile));
+    }
+    try {
+        FRecorder = std::thread([this] { KeepRecording(); });
+        for (std::size_t i = 0; i < Count; ++i) {
+            TSliceConnection& Connection = *FConnections[i];
+            if (i == 0) {
+                FThreads.emplace_back([&Connection, H = std::move(Handles), First]() mutable {
+                    Connection.Run(std::move(H), First);
+                });
+            } else {
+                FThreads.emplace_back([&Connection] { Connection.Run(TInetHandles(), std::nullopt); });
+            }
+        }
+    } catch (...) {
+        // No thread for the rest: they count as ended, and what runs stops.
+        for (std::size_t i = FThreads.size(); i < Count; ++i) {
+            FBoard.Ended();
+        }
+        FBoard.Stop();
+        throw;
+    }
+}
+
+void TSliceTransfer::Finish() {
+    FFinished = true;
+    for (std::thread& Thread : FThreads) {
+        if (Thread.joinable()) {
+            Thread.join();
+        }
+    }
+    if (FRecorder.joinable()) {
+        FRecorder.join();
+    }
+    RecordNow();
+}
+
+void TSliceTransfer::KeepRecording() {
+    try {
+        auto Last = std::chrono::steady_clock::now();
+        while (!FBoard.WaitForEnd(RecordEvery)) {
+            // A wait may end early: the gap between two records is kept all the same.
+            const auto Now = std::chrono::steady_clock::now();
+            if (Now - Last >= RecordEvery) {
+                RecordNow();
+                Last = Now;
+            }
+        }
+    } catch (...) {
+        // No memory for a record: the next one (at the end) tries again.
+    }
+}
+
+// What has arrived by now is written: once its data is on the disk, the state file may name it.
+void TSliceTransfer::RecordNow() {
+    const TByteRanges Arrived = FBoard.Arrived();
+    if (Arrived.Total() != FRecorded && FFile.Flush()) {
+        FRecord(Arrived);
+        FRecorded = Arrived.Total();
+    }
+}
