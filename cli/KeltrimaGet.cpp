@@ -1,5 +1,6 @@
-// keltrima-get URL FILE [--key BASE64 | --key-file PATH]: downloads one file with the download client in
-// resume mode and its default settings, for unattended use. Progress goes to standard error. Exit codes: 0
+// keltrima-get URL FILE [--key BASE64 | --key-file PATH] [--connections N]: downloads one file with the
+// download client in resume mode and its default settings (over up to 4 connections at once unless N says
+// otherwise), for unattended use. Progress goes to standard error. Exit codes: 0
 // the file is complete, 1 interrupted by SIGINT or SIGTERM (the side files stay, so the same command
 // continues later), 2 failure (the failure text on standard error) or wrong use. With the maker's public key,
 // the file is complete only when the signature served beside it (URL with ".sig" appended to its path) holds.
@@ -30,10 +31,10 @@ namespace {
 const char* const InterruptedText = "keltrima-get: 已中断；再次运行同一命令即可继续下载\n";
 
 const char* const UsageText =
-    "用法: keltrima-get URL FILE [--key BASE64 | --key-file PATH]（--help 显示说明）\n";
+    "用法: keltrima-get URL FILE [--key BASE64 | --key-file PATH] [--connections N]（--help 显示说明）\n";
 
 const char* const HelpText =
-    "用法: keltrima-get URL FILE [--key BASE64 | --key-file PATH]\n"
+    "用法: keltrima-get URL FILE [--key BASE64 | --key-file PATH] [--connections N]\n"
     "\n"
     "从 URL 下载一个文件并保存为 FILE（HTTP 或 HTTPS）。\n"
     "\n"
@@ -41,6 +42,9 @@ const char* const HelpText =
     "下载中的数据先写入 FILE.tmp，断点信息写入 FILE.sdc；传输完整后 FILE.tmp 才改名为 FILE，\n"
     "并带上服务器的修改时间。中断后再次运行同一命令，只要服务器上的文件大小和日期未变，\n"
     "就从中断处继续下载。FILE 已完整时不再传输。\n"
+    "\n"
+    "服务器支持分段请求且文件足够大时，剩余部分分成几段，经多个连接同时下载（默认 4 个）；\n"
+    "断点信息记下已收到的各段，再次运行时只请求缺少的部分。\n"
     "\n"
     "给出厂商的公钥时，只有通过签名校验的文件才会成为 FILE：签名从 URL 的路径加 \".sig\" 处下载\n"
     "（文件字节的 Ed25519 签名，base64 文本）。校验失败时报告“安装包签名校验失败！”，不会出现 FILE。\n"
@@ -55,6 +59,7 @@ const char* const HelpText =
     "选项:\n"
     "  --key BASE64     厂商的 Ed25519 公钥（32 字节的 base64 文本）\n"
     "  --key-file PATH  从文件读取该公钥（base64 文本）\n"
+    "  --connections N  同时使用的连接数，1 到 16（默认 4；1 为单个连接）\n"
     "  --help           显示本说明\n";
 
 // A public key file holds one line of base64 text.
@@ -64,7 +69,23 @@ struct TArguments {
     std::string URL;
     std::string File;
     std::optional<platform::TEd25519Key> Key;
+    std::optional<std::int32_t> Connections;
 };
+
+// The number of --connections: 1 to 16 in decimal digits; none (after a message) for anything else.
+std::optional<std::int32_t> ConnectionsFrom(const std::string& Value) {
+    std::int32_t Number = 0;
+    bool Valid = !Value.empty() && Value.size() <= 2;
+    for (const char C : Value) {
+        Valid = Valid && C >= '0' && C <= '9';
+        Number = Number * 10 + (C - '0');
+    }
+    if (!Valid || Number < 1 || Number > 16) {
+        platform::WriteText(stderr, "keltrima-get: --connections 应为 1 到 16 之间的整数: " + Value + "\n");
+        return std::nullopt;
+    }
+    return Number;
+}
 
 // The key named by --key or --key-file; none (after a message on standard error) when it cannot be had.
 std::optional<platform::TEd25519Key> KeyFrom(const std::string& Option, const std::string& Value) {
@@ -103,6 +124,15 @@ std::optional<TArguments> ParseArguments(const std::vector<std::string>& Argv) {
             KeyGiven = true;
             Arguments.Key = KeyFrom(Arg, Argv[++At]);
             if (!Arguments.Key) {
+                return std::nullopt;
+            }
+        } else if (Arg == "--connections") {
+            if (Arguments.Connections || At + 1 >= Argv.size()) {
+                platform::WriteText(stderr, UsageText);
+                return std::nullopt;
+            }
+            Arguments.Connections = ConnectionsFrom(Argv[++At]);
+            if (!Arguments.Connections) {
                 return std::nullopt;
             }
         } else if (Arg.empty() || Arg[0] == '-' || Names.size() == 2) {
@@ -152,6 +182,9 @@ int main(int argc, char** argv) {
     Client->SetResume(true);
     Client->SetStopCheck(platform::Interrupted);
     Client->SetInstallerKey(Arguments->Key);
+    if (Arguments->Connections) {
+        Client->SetConnections(*Arguments->Connections);
+    }
 
     TProgressLine Progress(stderr, platform::StandardErrorIsTerminal());
     std::vector<std::string> Failures;

@@ -585,7 +585,7 @@ TDownloadCall::TNext TDownloadCall::FollowSlices(TSliceTransfer& Slices) {
         return TNext::Stopped;
     }
     TSpeedWindow Window;
-    std::uint64_t Seen = Board.ArrivedBytes();
+    std::uint64_t Seen = Position(); // what had arrived before the connections started
     bool Running = true;
     while (Running) {
         Window.StartIfIdle();

@@ -27,10 +27,7 @@ TSlicePlan::TSlicePlan(const TByteRanges& Arrived, std::uint64_t Length, std::si
             At += Size;
         }
     }
-}
-
-std::size_t TSlicePlan::Connections() const {
-    return std::min(FConnections, FPieces.size());
+    FStartConnections = std::min(FConnections, FPieces.size());
 }
 
 std::optional<std::size_t> TSlicePlan::Take() {

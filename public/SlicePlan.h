@@ -27,7 +27,7 @@ public:
     TSlicePlan(const TByteRanges& Arrived, std::uint64_t Length, std::size_t Connections, TSliceSizes Sizes);
 
     // The connections worth opening at the start: one per piece, at most Connections.
-    std::size_t Connections() const;
+    std::size_t Connections() const { return FStartConnections; }
     // The pieces nobody has taken yet.
     std::size_t PiecesLeft() const { return FPieces.size(); }
     // A slice for a connection: the next piece, or else a half taken over; none when nothing is left that is
@@ -57,6 +57,7 @@ private:
     TByteRanges FBefore;
     std::uint64_t FLength;
     std::size_t FConnections;
+    std::size_t FStartConnections = 0;
     TSliceSizes FSizes;
     std::deque<TByteRange> FPieces; // not taken yet, in order
     std::vector<TSlice> FSlices;

@@ -1,6 +1,7 @@
 #include "tests/support/NginxServer.h"
 
 #include <filesystem>
+#include <iomanip>
 #include <sstream>
 #include <stdexcept>
 
@@ -8,7 +9,7 @@ namespace testsupport {
 
 namespace {
 
-std::string Config(const std::string& Dir, unsigned short Port, bool Ipv6) {
+std::string Config(const std::string& Dir, unsigned short Port, bool Ipv6, std::uint64_t RateLimit) {
     const std::string P = std::to_string(Port);
     return "daemon off;\n"
            "master_process off;\n"
@@ -21,7 +22,8 @@ std::string Config(const std::string& Dir, unsigned short Port, bool Ipv6) {
            "/error.log warn;\n"
            "events { worker_connections 64; }\n"
            "http {\n"
-           "  log_format connections '$connection $status $request_method $uri';\n"
+           "  log_format connections '$connection $status $body_bytes_sent \"$http_range\" $request_method "
+           "$uri';\n"
            "  access_log " +
            Dir +
            "/access.log connections;\n"
@@ -41,7 +43,10 @@ std::string Config(const std::string& Dir, unsigned short Port, bool Ipv6) {
            Dir +
            "/tmp/scgi;\n"
            "  default_type application/octet-stream;\n"
-           "  sendfile on;\n"
+           "  sendfile on;\n" +
+           // Capped connections send in small pieces, so that the cap holds from the first second on.
+           (RateLimit > 0 ? "  limit_rate " + std::to_string(RateLimit) + ";\n  sendfile_max_chunk 64k;\n"
+                          : std::string()) +
            "  server {\n"
            "    listen 127.0.0.1:" +
            P + ";\n" + (Ipv6 ? "    listen [::1]:" + P + ";\n" : std::string()) + "    root " + Dir +
@@ -57,12 +62,12 @@ std::string Config(const std::string& Dir, unsigned short Port, bool Ipv6) {
 
 } // namespace
 
-TNginxServer::TNginxServer(bool Ipv6) {
+TNginxServer::TNginxServer(bool Ipv6, std::uint64_t RateLimit) {
     std::filesystem::create_directories(FDir.File("www/dav"));
     std::filesystem::create_directories(FDir.File("tmp"));
     for (int Attempt = 0; Attempt < 5 && FPort == 0; ++Attempt) {
         const unsigned short Port = FreeLoopbackPort();
-        FDir.Write("nginx.conf", Config(FDir.Path(), Port, Ipv6));
+        FDir.Write("nginx.conf", Config(FDir.Path(), Port, Ipv6, RateLimit));
         FProcess.Start(
             {"nginx", "-p", FDir.Path(), "-e", FDir.File("error.log"), "-c", FDir.File("nginx.conf")},
             FDir.File("nginx.out"));
@@ -96,7 +101,9 @@ std::vector<TNginxServer::TLogEntry> TNginxServer::AccessLog() const {
     while (std::getline(In, Line)) {
         std::istringstream Fields(Line);
         TLogEntry E;
-        if (Fields >> E.Connection >> E.Status >> E.Method) {
+        std::string Range;
+        if (Fields >> E.Connection >> E.Status >> E.BytesSent >> std::quoted(Range) >> E.Method) {
+            E.Range = Range == "-" ? std::string() : Range;
             std::getline(Fields >> std::ws, E.Uri); // the path may hold blanks
             Entries.push_back(E);
         }

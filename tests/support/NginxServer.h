@@ -1,11 +1,13 @@
 // nginx from Debian as the well-behaved peer of a test: a minimal configuration in a temporary folder,
 // started in the foreground on a free loopback port, serving the files below Root(), stopped by its PID
-// when the object goes. Below "/dav/" it also takes PUT and DELETE (files land below Root()/dav/).
+// when the object goes. Below "/dav/" it also takes PUT and DELETE (files land below Root()/dav/). It may cap
+// the rate of every connection, as busy mirrors do (limit_rate).
 #pragma once
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,8 +16,9 @@ namespace testsupport {
 class TNginxServer {
 public:
     // Throws std::runtime_error when nginx does not come up. With Ipv6 it listens on [::1] as well, on the
-    // same port (check testsupport::HasIpv6Loopback first).
-    explicit TNginxServer(bool Ipv6 = false);
+    // same port (check testsupport::HasIpv6Loopback first). A RateLimit above 0 caps every connection at that
+    // many bytes a second.
+    explicit TNginxServer(bool Ipv6 = false, std::uint64_t RateLimit = 0);
     ~TNginxServer() = default;
 
     unsigned short Port() const { return FPort; }
@@ -31,12 +34,15 @@ public:
     std::string ErrorLog() const;
 
     // One line of the access log: nginx's number of the TCP connection the request came on, the method,
-    // the path (decoded) and the status.
+    // the path (decoded), the status, the Range header asked with ("" for none) and the body bytes sent (of
+    // an answer that a client cut off too: the bytes that left nginx).
     struct TLogEntry {
         unsigned long Connection = 0;
         std::string Method;
         std::string Uri;
         int Status = 0;
+        std::string Range;
+        std::uint64_t BytesSent = 0;
     };
     // The requests answered so far, in order (nginx writes a line when it has answered).
     std::vector<TLogEntry> AccessLog() const;

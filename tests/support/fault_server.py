@@ -21,8 +21,12 @@ to a path listed under "routes" gets that list's n-th answer, any other request 
     body | body_hex | body_file   the entity (text, hex, or a file read when the request comes)
     content_length        "auto" (default), "omit", or a number sent instead of the real length
     last_modified, etag   header values (none by default)
-    range                 "honour" (default: 206 for "Range: bytes=N-" within the entity, unless an
-                          If-Range names neither this etag nor this last_modified) or "ignore"
+    range                 "honour" (default: 206 for "Range: bytes=N-" or "bytes=N-M" within the entity,
+                          unless an If-Range names neither this etag nor this last_modified) or "ignore"
+    part_fault            for a 206 that does not begin at byte 0 (the later slices of a parallel
+                          transfer), a wrong answer: {"shift": n} another range (n bytes later, with its
+                          bytes), {"complete": n} another complete length, {"etag": e} another ETag,
+                          {"length": n} another Content-Length with the same bytes
     redirect              a Location; the status becomes 302 unless given
     content_encoding      "gzip": the entity goes out compressed, with that Content-Encoding (and the
                           compressed length)
@@ -137,12 +141,25 @@ class Handler(socketserver.StreamRequestHandler):
         if_range = headers.get("if-range")
         if if_range is not None and if_range not in (r.get("etag"), r.get("last_modified")):
             rng = ""  # the validator names another version of the file: send it whole
-        if (r.get("range", "honour") == "honour" and status == 200 and rng.startswith("bytes=")
-                and rng.endswith("-") and rng[6:-1].isdigit() and int(rng[6:-1]) < len(entity)):
-            start = int(rng[6:-1])
-            extra.append(("Content-Range", "bytes %d-%d/%d" % (start, len(entity) - 1, len(entity))))
-            entity = entity[start:]
+        first, _, last = rng[6:].partition("-") if rng.startswith("bytes=") else ("", "", "")
+        if (r.get("range", "honour") == "honour" and status == 200 and first.isdigit()
+                and (last == "" or (last.isdigit() and int(last) >= int(first))) and int(first) < len(entity)):
+            start = int(first)
+            end = min(int(last) + 1, len(entity)) if last else len(entity)
+            complete = len(entity)
+            fault = r.get("part_fault", {}) if start > 0 else {}
+            if "shift" in fault:
+                start = min(start + fault["shift"], len(entity) - 1)
+                end = min(end + fault["shift"], len(entity))
+            complete = fault.get("complete", complete)
+            extra.append(("Content-Range", "bytes %d-%d/%d" % (start, end - 1, complete)))
+            entity = entity[start:end]
             status, reason = 206, r.get("reason", "Partial Content")
+            r = dict(r)
+            if "etag" in fault:
+                r["etag"] = fault["etag"]
+            if "length" in fault:
+                r["content_length"] = fault["length"]
         out = ["HTTP/1.1 %d %s" % (status, reason), "Connection: close"]
         chunked = bool(r.get("chunked"))
         cl = r.get("content_length", "auto")
