@@ -1,8 +1,10 @@
 #include "tests/download/DownloadFixture.h"
 
+#include "platform/IniFile.h"
 #include "public/ClientFiles.h"
 #include "tests/support/TempDir.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -112,12 +114,80 @@ const bool KeltrimaGetIsWindows = true;
 const bool KeltrimaGetIsWindows = false;
 #endif
 
-std::vector<std::string> KeltrimaGetArgs(const std::string& Url, const std::string& File) {
+std::optional<TByteRanges> ArrivedIn(const std::string& StateText) {
+    platform::TIniDocument State;
+    State.Parse(StateText);
+    const std::optional<std::string> Ranges = State.Read("server", "Ranges");
+    return Ranges ? TByteRanges::Parse(*Ranges) : std::nullopt;
+}
+
+std::optional<TByteRanges> ArrivedOf(const std::string& StateFile) {
+    return ArrivedIn(IsFilePresent(StateFile) ? testsupport::ReadFile(StateFile) : std::string());
+}
+
+::testing::AssertionResult HoldsTheBytes(const std::string& TempFile, const TByteRanges& Parts,
+                                         const std::string& Bytes) {
+    const std::string Part = testsupport::ReadFile(TempFile);
+    for (const TByteRange& R : Parts.Ranges()) {
+        if (R.End > Part.size() || Part.compare(R.First, R.Size(), Bytes, R.First, R.Size()) != 0) {
+            return ::testing::AssertionFailure()
+                   << "the part " << R.First << "-" << R.End - 1 << " is not the file's (temporary file of "
+                   << Part.size() << " bytes)";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+std::optional<TByteRange> AskedRange(const std::string& Range, std::optional<std::uint64_t> Length) {
+    unsigned long long First = 0, Last = 0;
+    char End = 0;
+    int Pos = 0;
+    if (std::sscanf(Range.c_str(), "bytes=%llu-%llu%c", &First, &Last, &End) == 2) {
+        return TByteRange{First, Last + 1};
+    }
+    if (Length && std::sscanf(Range.c_str(), "bytes=%llu-%n", &First, &Pos) == 1 &&
+        static_cast<std::size_t>(Pos) == Range.size()) {
+        return TByteRange{First, *Length};
+    }
+    return std::nullopt;
+}
+
+::testing::AssertionResult AsksOnlyForMissing(const std::string& Range, const TByteRanges& Arrived,
+                                              std::uint64_t Length) {
+    const std::optional<TByteRange> Asked = AskedRange(Range, Length);
+    if (!Asked) {
+        return ::testing::AssertionFailure() << "no range of the file: \"" << Range << "\"";
+    }
+    for (const TByteRange& Had : Arrived.Ranges()) {
+        if (Asked->First < Had.End && Had.First < Asked->End) {
+            return ::testing::AssertionFailure() << Range << " asks for bytes of " << Had.First << "-"
+                                                 << Had.End - 1 << ", which had arrived";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+std::vector<testsupport::TNginxServer::TLogEntry> GetsOf(const testsupport::TNginxServer& Nginx,
+                                                         const std::string& Uri, std::size_t Skip) {
+    std::vector<testsupport::TNginxServer::TLogEntry> Gets;
+    for (const testsupport::TNginxServer::TLogEntry& E : Nginx.AccessLog()) {
+        if (E.Method == "GET" && E.Uri == Uri) {
+            Gets.push_back(E);
+        }
+    }
+    Gets.erase(Gets.begin(), Gets.begin() + static_cast<long>(std::min(Skip, Gets.size())));
+    return Gets;
+}
+
+std::vector<std::string> KeltrimaGetArgs(const std::string& Url, const std::string& File,
+                                         const std::vector<std::string>& Options) {
 #ifdef KELTRIMA_GET_EXE
-    return {KELTRIMA_GET_EXE, Url, File};
+    std::vector<std::string> Args{KELTRIMA_GET_EXE, Url, File};
 #else
-    return {Url, File};
+    std::vector<std::string> Args{Url, File};
 #endif
+    Args.insert(Args.end(), Options.begin(), Options.end());
+    return Args;
 }
 
 TKeltrimaGet::TKeltrimaGet(const std::vector<std::string>& Args, const testsupport::TTempDir& Dir,

@@ -2,14 +2,19 @@
 // client in resume mode, and keltrima-get as a process.
 #pragma once
 
+#include "public/ByteRanges.h"
 #include "public/HttpClientImpl.h"
+#include "tests/support/NginxServer.h"
 #include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
 
 #include <sys/types.h>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,9 +64,27 @@ using testsupport::ReplaceAll;
 std::string StateText(const std::string& ContentLen, const std::string& LastModified,
                       const std::string& ETag = std::string());
 
-// "keltrima-get URL FILE" as the arguments of TKeltrimaGet; for the Windows build, which runs under Wine, the
-// .exe comes first.
-std::vector<std::string> KeltrimaGetArgs(const std::string& Url, const std::string& File);
+// The parts a state file's text names as arrived; none when it names none (no "Ranges"). ArrivedOf reads
+// the state file (none when there is none).
+std::optional<TByteRanges> ArrivedIn(const std::string& StateText);
+std::optional<TByteRanges> ArrivedOf(const std::string& StateFile);
+// Whether the temporary file holds the file's own bytes in every part named.
+::testing::AssertionResult HoldsTheBytes(const std::string& TempFile, const TByteRanges& Parts,
+                                         const std::string& Bytes);
+// "bytes=A-B" as a range [A, B + 1), and with Length "bytes=A-" as [A, Length); none for anything else.
+std::optional<TByteRange> AskedRange(const std::string& Range, std::optional<std::uint64_t> Length = {});
+// Whether a Range header asks for a range of the file (to its end when open) that lies outside every part
+// that had arrived.
+::testing::AssertionResult AsksOnlyForMissing(const std::string& Range, const TByteRanges& Arrived,
+                                              std::uint64_t Length);
+// The GETs nginx answered for Uri, in order, from the Skip-th on.
+std::vector<testsupport::TNginxServer::TLogEntry>
+GetsOf(const testsupport::TNginxServer& Nginx, const std::string& Uri = "/f.exe", std::size_t Skip = 0);
+
+// "keltrima-get URL FILE [Options]" as the arguments of TKeltrimaGet; for the Windows build, which runs under
+// Wine, the .exe comes first.
+std::vector<std::string> KeltrimaGetArgs(const std::string& Url, const std::string& File,
+                                         const std::vector<std::string>& Options = {});
 // Whether the keltrima-get of these tests is the Windows build.
 extern const bool KeltrimaGetIsWindows;
 

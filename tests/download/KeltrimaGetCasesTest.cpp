@@ -1,4 +1,5 @@
-// keltrima-get against the answers that must never leave a wrong installer, run by both builds: by
+// keltrima-get against the answers that must never leave a wrong installer, and over several connections,
+// run by both builds: by
 // keltrima_download_tests with keltrima-get, and by keltrima_wine_tests with keltrima-get.exe under Wine.
 // Each case comes from its real cause (the fault server, nginx on ::1, a folder or a second name planted by
 // the test), and the files FILE, FILE.tmp and FILE.sdc are checked to the byte afterwards.
@@ -13,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <set>
 #include <thread>
 #include <unistd.h>
 
@@ -187,4 +190,130 @@ TEST(KeltrimaGetCases, AnIpv6MirrorServesTheWholeFile) {
     TKeltrimaGet Run(KeltrimaGetArgs(Nginx.BaseUrlIpv6() + "/f.exe", Target), Dir);
     EXPECT_EQ(Run.Wait(), 0) << Run.Err() << Nginx.ErrorLog();
     EXPECT_EQ(Files(Target), "whole | - | -");
+}
+
+// A mirror that caps each connection: keltrima-get fetches a large file over 4 connections by default, each
+// asking for a range of its own, and in one stream with --connections 1; the file is byte-exact either way.
+TEST(KeltrimaGetCases, ACappedMirrorServesSlicesOverSeveralConnections) {
+    const std::string Big = BinaryPattern(12 * 1024 * 1024, 43);
+    testsupport::TNginxServer Nginx(false, 8 * 1024 * 1024);
+    Nginx.AddFile("f.exe", Big);
+    struct TCase {
+        std::vector<std::string> Options;
+        std::size_t Connections;
+    };
+    for (const TCase& C : {TCase{{}, 4}, TCase{{"--connections", "1"}, 1}}) {
+        SCOPED_TRACE(std::to_string(C.Connections) + " connections");
+        TTempDir Dir;
+        const std::string Target = Dir.File("f.exe");
+        const std::size_t Before = GetsOf(Nginx).size();
+        TKeltrimaGet Run(KeltrimaGetArgs(Nginx.BaseUrl() + "/f.exe", Target, C.Options), Dir);
+        EXPECT_EQ(Run.Wait(), 0) << Run.Err();
+        EXPECT_EQ(Sha256OfFile(Target), Sha256OfText(Big));
+        EXPECT_EQ(Describe(Target + ".tmp") + " " + Describe(Target + ".sdc"), "- -");
+        // nginx logs an answer once it has sent it: the last line may come just after the run.
+        std::vector<testsupport::TNginxServer::TLogEntry> Gets;
+        for (int Waited = 0; Waited < 3000; Waited += 50) {
+            Gets = GetsOf(Nginx, "/f.exe", Before);
+            std::uint64_t Sent = 0;
+            for (const auto& E : Gets) {
+                Sent += E.BytesSent;
+            }
+            if (Sent >= Big.size()) {
+                break;
+            }
+            testsupport::Pause(50);
+        }
+        std::set<unsigned long> Connections;
+        TByteRanges Asked;
+        for (const auto& E : Gets) {
+            Connections.insert(E.Connection);
+            if (C.Connections == 1) {
+                EXPECT_EQ(E.Range, "");
+            } else if (const std::optional<TByteRange> Range = AskedRange(E.Range)) {
+                Asked.Add(Range->First, Range->End);
+            } else {
+                ADD_FAILURE() << "a GET without a closed range: " << E.Range;
+            }
+        }
+        EXPECT_EQ(Connections.size(), C.Connections);
+        if (C.Connections > 1) {
+            EXPECT_EQ(Asked.Text(), "0-" + std::to_string(Big.size() - 1));
+        }
+    }
+}
+
+// A 206 for a later slice that is another range fails the run: no FILE, and the temporary file keeps the
+// parts that arrived, as the state file names them. The next run asks for the rest in one stream.
+TEST(KeltrimaGetCases, AWrongSliceLeavesNothingWrongAndTheNextRunTakesOneStream) {
+    const std::string Big = BinaryPattern(8 * 1024 * 1024, 44);
+    TTempDir Body;
+    const std::string File = Body.Write("body", Big);
+    const std::string Answer = R"({"body_file": ")" + File + R"(", "last_modified": ")" + Date + "\"";
+    TTempDir Dir;
+    const std::string Target = Dir.File("f.exe");
+    std::uint64_t From = 0;
+    {
+        TFaultServer Wrong(
+            R"({"routes": {"/f.exe": [)" + Answer +
+            R"(, "trickle": {"bytes": 65536, "delay_ms": 5}, "part_fault": {"shift": 1000}}]}})");
+        TKeltrimaGet Run(KeltrimaGetArgs(Wrong.BaseUrl() + "/f.exe", Target), Dir, "wrong");
+        EXPECT_EQ(Run.Wait(), 2) << Run.Err();
+        EXPECT_EQ(LastLine(Run.Err()), "keltrima-get: 服务器返回的数据范围与请求不符！");
+        EXPECT_EQ(Describe(Target), "-");
+        const std::optional<TByteRanges> Arrived = ArrivedOf(Target + ".sdc");
+        ASSERT_TRUE(Arrived) << ReadFile(Target + ".sdc");
+        EXPECT_TRUE(HoldsTheBytes(Target + ".tmp", *Arrived, Big));
+        From = Arrived->PrefixEnd();
+    }
+    TFaultServer Right(R"({"routes": {"/f.exe": [)" + Answer + "}]}}");
+    TKeltrimaGet Run(KeltrimaGetArgs(Right.BaseUrl() + "/f.exe", Target), Dir, "right");
+    EXPECT_EQ(Run.Wait(), 0) << Run.Err();
+    EXPECT_EQ(Sha256OfFile(Target), Sha256OfText(Big));
+    const auto Requests = Right.Requests();
+    ASSERT_EQ(Requests.size(), 2u);
+    EXPECT_EQ(Requests[1].Header("Range"), From > 0 ? "bytes=" + std::to_string(From) + "-" : "");
+}
+
+// Interrupted (SIGINT; Ctrl-C under Wine) while the slices run: the run ends with 1, the parts the state file
+// names hold the file's bytes, and the next run asks only for the parts that are missing.
+TEST(KeltrimaGetCases, InterruptedDuringSlicesThenContinuedWithTheMissingPartsOnly) {
+    const std::string Big = BinaryPattern(12 * 1024 * 1024, 45);
+    testsupport::TNginxServer Nginx(false, 1024 * 1024);
+    Nginx.AddFile("f.exe", Big);
+    TTempDir Dir;
+    const std::string Target = Dir.File("f.exe");
+    std::optional<TByteRanges> Arrived;
+    {
+        TKeltrimaGet Run(KeltrimaGetArgs(Nginx.BaseUrl() + "/f.exe", Target), Dir, "first");
+        for (int Waited = 0; Waited < 30000 && ArrivedOf(Target + ".sdc").value_or(TByteRanges()).Empty();
+             Waited += 20) {
+            testsupport::Pause(20);
+        }
+        testsupport::Pause(300);
+        Run.Signal(SIGINT);
+        EXPECT_EQ(Run.Wait(), 1) << Run.Err();
+        Arrived = ArrivedOf(Target + ".sdc");
+        ASSERT_TRUE(Arrived) << ReadFile(Target + ".sdc");
+        EXPECT_FALSE(Arrived->Empty());
+        EXPECT_TRUE(HoldsTheBytes(Target + ".tmp", *Arrived, Big));
+    }
+    TKeltrimaGet Run(KeltrimaGetArgs(Nginx.BaseUrl() + "/f.exe", Target), Dir, "next");
+    EXPECT_EQ(Run.Wait(), 0) << Run.Err();
+    EXPECT_EQ(Sha256OfFile(Target), Sha256OfText(Big));
+    // The next run's requests came on connections after its HEAD's.
+    unsigned long Head = 0;
+    for (const auto& E : Nginx.AccessLog()) {
+        if (E.Method == "HEAD") {
+            Head = std::max(Head, E.Connection);
+        }
+    }
+    std::size_t Asked = 0;
+    for (const auto& E : GetsOf(Nginx)) {
+        if (E.Connection >= Head) {
+            ++Asked;
+            EXPECT_TRUE(AsksOnlyForMissing(E.Range, *Arrived, Big.size()));
+        }
+    }
+    EXPECT_GE(Asked, 1u);
 }

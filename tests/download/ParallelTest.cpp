@@ -16,6 +16,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -38,62 +39,10 @@ namespace {
 constexpr std::uint64_t MiB = 1024 * 1024;
 const std::string Date = HttpDate(1700000000);
 
-// The parts a state file's text names as arrived; none when it names none (no "Ranges").
-std::optional<TByteRanges> ArrivedIn(const std::string& StateText) {
-    platform::TIniDocument State;
-    State.Parse(StateText);
-    const std::optional<std::string> Ranges = State.Read("server", "Ranges");
-    return Ranges ? TByteRanges::Parse(*Ranges) : std::nullopt;
-}
-
-std::optional<TByteRanges> ArrivedOf(const std::string& StateFile) {
-    return ArrivedIn(IsFilePresent(StateFile) ? ReadFile(StateFile) : std::string());
-}
-
 std::string KeyOf(const std::string& StateFile, const std::string& Key) {
     platform::TIniDocument State;
     State.Parse(testsupport::ReadFile(StateFile));
     return State.Read("server", Key).value_or("-");
-}
-
-// Whether the temporary file holds the file's own bytes in every part named.
-::testing::AssertionResult HoldsTheBytes(const std::string& TempFile, const TByteRanges& Parts,
-                                         const std::string& Bytes) {
-    const std::string Part = ReadFile(TempFile);
-    for (const TByteRange& R : Parts.Ranges()) {
-        if (R.End > Part.size() || Part.compare(R.First, R.Size(), Bytes, R.First, R.Size()) != 0) {
-            return ::testing::AssertionFailure()
-                   << "the part " << R.First << "-" << R.End - 1 << " is not the file's (temporary file of "
-                   << Part.size() << " bytes)";
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
-
-// "bytes=A-B" as a range [A, B + 1), and with Length "bytes=A-" as [A, Length); none for anything else.
-std::optional<TByteRange> AskedRange(const std::string& Range, std::optional<std::uint64_t> Length = {}) {
-    unsigned long long First = 0, Last = 0;
-    char End = 0;
-    int Pos = 0;
-    if (std::sscanf(Range.c_str(), "bytes=%llu-%llu%c", &First, &Last, &End) == 2) {
-        return TByteRange{First, Last + 1};
-    }
-    if (Length && std::sscanf(Range.c_str(), "bytes=%llu-%n", &First, &Pos) == 1 &&
-        static_cast<std::size_t>(Pos) == Range.size()) {
-        return TByteRange{First, *Length};
-    }
-    return std::nullopt;
-}
-
-// The GETs nginx answered for Uri, in order.
-std::vector<TNginxServer::TLogEntry> GetsOf(const TNginxServer& Nginx, const std::string& Uri = "/f.exe") {
-    std::vector<TNginxServer::TLogEntry> Gets;
-    for (const TNginxServer::TLogEntry& E : Nginx.AccessLog()) {
-        if (E.Method == "GET" && E.Uri == Uri) {
-            Gets.push_back(E);
-        }
-    }
-    return Gets;
 }
 
 // A client in resume mode over N connections.
@@ -149,8 +98,7 @@ TEST(Parallel, ACappedMirrorServesSlicesOverSeveralConnections) {
         EXPECT_FALSE(IsFilePresent(Target + ".sdc"));
         EXPECT_EQ(GetFileWriteTime(Target), DateOf(1700000000));
 
-        const std::vector<TNginxServer::TLogEntry> All = GetsOf(Nginx);
-        const std::vector<TNginxServer::TLogEntry> Gets(All.begin() + static_cast<long>(Before), All.end());
+        const std::vector<TNginxServer::TLogEntry> Gets = GetsOf(Nginx, "/f.exe", Before);
         std::set<unsigned long> Connections;
         TByteRanges Asked;
         std::uint64_t Sent = 0;
@@ -353,17 +301,8 @@ TEST(Parallel, KillsAtRandomMomentsThenResumesThatAskOnlyForTheMissingParts) {
         ASSERT_LT(RunIndex, Runs.size());
         const TRun& R = Runs[RunIndex];
         SentPerCycle[R.Cycle] += E.BytesSent;
-        const std::optional<TByteRange> Range = AskedRange(E.Range);
-        if (!Range) {
-            ADD_FAILURE() << "a GET without a closed range: " << E.Range;
-            continue;
-        }
-        if (R.ArrivedBefore) {
-            for (const TByteRange& Had : R.ArrivedBefore->Ranges()) {
-                EXPECT_TRUE(Range->End <= Had.First || Range->First >= Had.End)
-                    << "run " << RunIndex << " asked for " << E.Range << ", which had arrived";
-            }
-        }
+        EXPECT_TRUE(AsksOnlyForMissing(E.Range, R.ArrivedBefore.value_or(TByteRanges()), Bytes.size()))
+            << "run " << RunIndex;
     }
     std::uint64_t Twice = 0;
     for (int Cycle = 0; Cycle < Cycles; ++Cycle) {
@@ -462,12 +401,7 @@ TEST(Parallel, AStopEndsEveryConnectionWithinASecond) {
     ASSERT_EQ(Client(4)->DownloadFile(Nginx.BaseUrl() + "/f.exe", Target, Next.Callback(), 0, nullptr), 0)
         << Next.MessageOf(dsFail);
     EXPECT_EQ(Sha256OfFile(Target), Sha256OfText(Bytes));
-    const std::vector<TNginxServer::TLogEntry> Gets = GetsOf(Nginx);
-    for (std::size_t i = Before; i < Gets.size(); ++i) {
-        const std::optional<TByteRange> Range = AskedRange(Gets[i].Range, Bytes.size());
-        ASSERT_TRUE(Range) << Gets[i].Range;
-        for (const TByteRange& Had : Arrived->Ranges()) {
-            EXPECT_TRUE(Range->End <= Had.First || Range->First >= Had.End) << Gets[i].Range;
-        }
+    for (const TNginxServer::TLogEntry& E : GetsOf(Nginx, "/f.exe", Before)) {
+        EXPECT_TRUE(AsksOnlyForMissing(E.Range, *Arrived, Bytes.size()));
     }
 }
