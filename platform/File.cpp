@@ -127,25 +127,13 @@ bool TFile::SetEnd(std::int64_t Size) {
 }
 
 bool TFile::Write(const void* Data, std::size_t Count) {
-    const char* P = static_cast<const char*>(Data);
-    while (Count > 0) {
-        const ssize_t Done = FHandle < 0 ? -1 : ::write(FHandle, P, Count);
-        if (Done < 0) {
-            if (FHandle >= 0 && errno == EINTR) {
-                continue;
-            }
-            return Fail(FHandle < 0 ? EBADF : errno);
-        }
-        if (Done == 0) {
-            return Fail(ENOSPC);
-        }
-        P += Done;
-        Count -= static_cast<std::size_t>(Done);
-        FPosition += Done;
+    if (!WriteAt(Data, Count, FPosition)) {
+        return false;
     }
+    FPosition += static_cast<std::int64_t>(Count);
     if (FWriteBackStep > 0 && FPosition - FWriteBackFrom >= static_cast<std::int64_t>(FWriteBackStep)) {
         // Only starts the write-back of these bytes; a failure shows in the final flush.
-        ::sync_file_range(FHandle, FWriteBackFrom, FPosition - FWriteBackFrom, SYNC_FILE_RANGE_WRITE);
+        StartWriteBack(FWriteBackFrom, FPosition - FWriteBackFrom);
         FWriteBackFrom = FPosition;
     }
     return true;

@@ -302,20 +302,30 @@ TDownloadCall::TNext TDownloadCall::Request() {
     if (FPlan) {
         return RequestFirstSlice();
     }
+    TAnswer Answer;
+    const TNext Next = SendGet(FIsResume, FStartPos, std::nullopt, Answer);
+    return Next == TNext::Go ? TakeAnswer(Answer) : Next;
+}
+
+// Sends the GET (with the range, Ranged, From and Last as AddRequestHeaders takes them) and reads its answer
+// into Answer; the call goes on only with an answer that can be the file.
+TDownloadCall::TNext TDownloadCall::SendGet(bool Ranged, std::uint64_t From,
+                                            std::optional<std::uint64_t> Last, TAnswer& Answer) {
     FRequest = inet::HttpOpenRequest(*FConnection, "GET", FObjectName, "HTTP/1.1",
                                      FIsHttps ? HttpsRequestFlags : HttpRequestFlags);
-    if (!FRequest || !AddRequestHeaders(*FRequest, FHeaders, FIsResume, FStartPos) || !AddValidator()) {
+    if (!FRequest || !AddRequestHeaders(*FRequest, CallerHeaderLines(FHeaders), Ranged, From, Last) ||
+        !AddValidator()) {
         return Fail(TFailureKind::Headers);
     }
     TSendOutcome Sent;
     if (!FRequests._SendRequest(FRequest.get(), FAttempts, nullptr, &Sent)) {
         return Unsent(Sent, TFailureKind::RequestFailed, TFailureKind::RequestRefused);
     }
-    const TAnswer Answer = ReadAnswer(*FRequest);
+    Answer = ReadAnswer(*FRequest);
     if (const std::optional<TFailureKind> Refusal = RefusalOf(Answer, FFileName)) {
         return Fail(*Refusal);
     }
-    return TakeAnswer(Answer);
+    return TNext::Go;
 }
 
 // The first slice of a parallel transfer, on the call's own connection. A server that answers it with 200
@@ -324,21 +334,10 @@ TDownloadCall::TNext TDownloadCall::RequestFirstSlice() {
     const std::optional<std::size_t> First = FPlan->Take();
     FFirstSlice = TAskedSlice{First.value_or(0), FPlan->Range(First.value_or(0))};
     const TByteRange Asked = FFirstSlice.Asked;
-    FSliceSource.HeaderLines = CallerHeaderLines(FHeaders);
-    FRequest = inet::HttpOpenRequest(*FConnection, "GET", FObjectName, "HTTP/1.1",
-                                     FIsHttps ? HttpsRequestFlags : HttpRequestFlags);
-    if (!FRequest ||
-        !AddRequestHeaders(*FRequest, FSliceSource.HeaderLines, true, Asked.First, Asked.End - 1) ||
-        !AddValidator()) {
-        return Fail(TFailureKind::Headers);
-    }
-    TSendOutcome Sent;
-    if (!FRequests._SendRequest(FRequest.get(), FAttempts, nullptr, &Sent)) {
-        return Unsent(Sent, TFailureKind::RequestFailed, TFailureKind::RequestRefused);
-    }
-    const TAnswer Answer = ReadAnswer(*FRequest);
-    if (const std::optional<TFailureKind> Refusal = RefusalOf(Answer, FFileName)) {
-        return Fail(*Refusal);
+    TAnswer Answer;
+    const TNext Next = SendGet(true, Asked.First, Asked.End - 1, Answer);
+    if (Next != TNext::Go) {
+        return Next;
     }
     if (Answer.Status != 206) {
         FPlan.reset();
@@ -352,6 +351,7 @@ TDownloadCall::TNext TDownloadCall::RequestFirstSlice() {
         return Fail(*Fault);
     }
     FSliceSource.Settings = &FSettings;
+    FSliceSource.HeaderLines = CallerHeaderLines(FHeaders);
     FSliceSource.URL = EncodeURL(FURL);
     FSliceSource.ObjectName = FObjectName;
     FSliceSource.IsHttps = FIsHttps;

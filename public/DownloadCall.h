@@ -96,6 +96,7 @@ private:
     bool AddValidator();
     std::string IfRangeValidator() const;
     void PlanSlices();
+    TNext SendGet(bool Ranged, std::uint64_t From, std::optional<std::uint64_t> Last, TAnswer& Answer);
     TNext RequestFirstSlice();
     TNext TransferSlices();
     TNext FollowSlices(TSliceTransfer& Slices);

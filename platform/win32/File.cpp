@@ -168,23 +168,10 @@ bool TFile::SetEnd(std::int64_t Size) {
 }
 
 bool TFile::Write(const void* Data, std::size_t Count) {
-    if (!IsOpen()) {
-        return Fail(ERROR_INVALID_HANDLE);
+    if (!WriteAt(Data, Count, FPosition)) {
+        return false;
     }
-    const char* P = static_cast<const char*>(Data);
-    while (Count > 0) {
-        const DWORD Chunk = static_cast<DWORD>(std::min<std::size_t>(Count, 1u << 30));
-        DWORD Done = 0;
-        if (!::WriteFile(AsHandle(FHandle), P, Chunk, &Done, nullptr)) {
-            return FailWithLastError();
-        }
-        if (Done == 0) {
-            return Fail(ERROR_DISK_FULL);
-        }
-        P += Done;
-        Count -= Done;
-        FPosition += Done;
-    }
+    FPosition += static_cast<std::int64_t>(Count);
     // Windows has no call that only starts the write-back of a range: the system writes back by itself,
     // and the final flush waits for the rest.
     FWriteBackFrom = FPosition;
