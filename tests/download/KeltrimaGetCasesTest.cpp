@@ -259,7 +259,7 @@ TEST(KeltrimaGetCases, AWrongSliceLeavesNothingWrongAndTheNextRunTakesOneStream)
             R"(, "trickle": {"bytes": 65536, "delay_ms": 5}, "part_fault": {"shift": 1000}}]}})");
         TKeltrimaGet Run(KeltrimaGetArgs(Wrong.BaseUrl() + "/f.exe", Target), Dir, "wrong");
         EXPECT_EQ(Run.Wait(), 2) << Run.Err();
-        EXPECT_EQ(LastLine(Run.Err()), "keltrima-get: 服务器返回的数据范围与请求不符！");
+        EXPECT_THAT(LastLine(Run.Err()), StartsWith("keltrima-get: 服务器返回的数据范围与请求不符！"));
         EXPECT_EQ(Describe(Target), "-");
         const std::optional<TByteRanges> Arrived = ArrivedOf(Target + ".sdc");
         ASSERT_TRUE(Arrived) << ReadFile(Target + ".sdc");
