@@ -159,6 +159,10 @@ bool TFile::WriteAt(const void* Data, std::size_t Count, std::int64_t Offset) co
     return true;
 }
 
+bool TFile::AllowHoles() const {
+    return FHandle >= 0 || Fail(EBADF);
+}
+
 void TFile::StartWriteBack(std::int64_t Offset, std::int64_t Length) const {
     if (FHandle >= 0 && Offset >= 0 && Length >= 0) {
         ::sync_file_range(FHandle, Offset, Length, SYNC_FILE_RANGE_WRITE);

@@ -53,6 +53,11 @@ public:
     // different places of the file at once, also while another one flushes it or asks its size; nothing else
     // may happen to the file meanwhile.
     bool WriteAt(const void* Data, std::size_t Count, std::int64_t Offset) const;
+    // Lets writes beyond the file's end leave a hole before them rather than zeros written out: NTFS writes
+    // the zeros up to a write's place at once (a write near the end of a large new file waits for all of
+    // them), unless the file is sparse. POSIX files are sparse by nature: nothing happens there. False when
+    // the file system has no sparse files (the zeros are written then, as without the call).
+    bool AllowHoles() const;
     // Starts the write-back of Length bytes from Offset (Length 0: to the file's end) to the disk without
     // waiting for it (a failure shows in the flush). Windows writes back by itself: nothing happens there.
     void StartWriteBack(std::int64_t Offset, std::int64_t Length) const;

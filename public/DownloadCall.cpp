@@ -497,6 +497,7 @@ TDownloadCall::TNext TDownloadCall::Open() {
         platform::ReplaceFileContent(FStateName, StateFileText(FEntity, State));
     }
     if (FPlan) {
+        FFile.AllowHoles(); // without holes the slices only take longer where zeros are written first
         return TNext::Go;
     }
     if (!FRequests._AllocateReadBuffer(FBuffer, FBufferSize)) {

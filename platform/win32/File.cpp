@@ -2,6 +2,8 @@
 // deletion, so that a second download of the same target gets as far as the lock (and is refused there),
 // and so that the finished file can take its new name while it is still open and locked.
 #include "platform/win32/WindowsApi.h"
+// after <windows.h>, which it needs
+#include <winioctl.h>
 
 #include "platform/File.h"
 #include "platform/LastError.h"
@@ -202,6 +204,17 @@ bool TFile::WriteAt(const void* Data, std::size_t Count, std::int64_t Offset) co
         Offset += Done;
     }
     return true;
+}
+
+bool TFile::AllowHoles() const {
+    if (!IsOpen()) {
+        return Fail(ERROR_INVALID_HANDLE);
+    }
+    DWORD Returned = 0;
+    // Without an input buffer the file becomes sparse.
+    return ::DeviceIoControl(AsHandle(FHandle), FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &Returned,
+                             nullptr) ||
+           FailWithLastError();
 }
 
 void TFile::StartWriteBack(std::int64_t, std::int64_t) const {}
