@@ -4,7 +4,7 @@
 # leaves its file to the system's write-back, so curl is measured twice: "curl -s -o F" and
 # "curl -s -o F && sync F", the fair comparison. Beside them the two limits of a durable download on this
 # machine: "network" (curl -s -o /dev/null: the transfer alone) and "disk" (dd of the file, from the page
-# cache, with conv=fdatasync: the durable write alone). keltrima-get runs with its default connections (4)
+# cache, in blocks of 8 MiB straight to the disk, oflag=direct conv=fdatasync: the durable write alone). keltrima-get runs with its default connections (4)
 # and with --connections 1 and 16. Runs them all RUNS times, alternating, and prints per tool the median wall
 # time, throughput, user+system CPU and peak RSS, keltrima-get's throughput ratio to each curl (above 1:
 # keltrima-get is faster), and its time over the slower of network and disk (the durable ratio).
@@ -12,8 +12,8 @@
 # Then the capped mirror: a second file (64 MiB by default) from an nginx server that caps every connection
 # at 8 MiB/s (limit_rate), fetched by keltrima-get with its defaults, by curl, and by aria2c over 4
 # connections (-x4 -s4 -k1M; installed from Debian when missing), interleaved; and keltrima-get with its
-# defaults against --connections 1 on small files of the same mirror (2 to 16 MiB), where the threshold of
-# its parallel transfer (4 MiB) lies.
+# defaults against --connections 1 on small files of the same mirror without its first burst (2 to 16 MiB),
+# where the threshold of its parallel transfer (4 MiB) lies.
 #
 # The file is also signed (tools/sign-installer, a key made for the run): "keltrima-get+key" is the same
 # download with the signature check (--key), and keltrima_signature_bench then prints the time of the check
@@ -71,6 +71,7 @@ bash "$root/tools/sign-installer" sign "$work/key.pem" "$work/www/file.bin" >/de
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 port=$(free_port)
 capped_port=$(free_port)
+strict_port=$(free_port)
 cat >"$work/nginx.conf" <<CONF
 daemon off;
 master_process off;
@@ -90,11 +91,14 @@ http {
   server { listen 127.0.0.1:$port; root $work/www; }
   # A busy mirror: every connection capped at 8 MiB/s.
   server { listen 127.0.0.1:$capped_port; root $work/www; limit_rate 8m; }
+  # The same, sending in pieces of 64 KiB, so that no connection starts with a burst of 2 MiB (nginx's
+  # sendfile_max_chunk): the small files' comparison measures the cap, not the burst.
+  server { listen 127.0.0.1:$strict_port; root $work/www; limit_rate 8m; sendfile_max_chunk 64k; }
 }
 CONF
 nginx -p "$work" -e "$work/error.log" -c "$work/nginx.conf" &
 nginx_pid=$!
-for p in "$port" "$capped_port"; do
+for p in "$port" "$capped_port" "$strict_port"; do
   for _ in $(seq 1 100); do
     if (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; then break; fi
     sleep 0.05
@@ -122,7 +126,8 @@ measure() {
       return ;;
     disk)
       cat "$work/www/$name" >/dev/null # from the page cache, as the network's bytes come from memory
-      "${timed[@]}" dd if="$work/www/$name" of="$out" bs=1M conv=fdatasync status=none 2>"$work/tool.err" ;;
+      "${timed[@]}" dd if="$work/www/$name" of="$out" bs=8M oflag=direct conv=fdatasync status=none \
+        2>"$work/tool.err" ;;
     aria2c-x4)
       "${timed[@]}" aria2c -q -x4 -s4 -k1M --file-allocation=none --allow-overwrite=true -d "$work/out" \
         -o "$name" "$url" 2>"$work/tool.err" >/dev/null ;;
@@ -196,8 +201,8 @@ run_set "$work/capped.txt" capped.bin "$capped_port" keltrima-get curl aria2c-x4
 report "$work/capped.txt" "$((capped_mib * 1024 * 1024))" "file $capped_mib MiB from a mirror capping each connection at 8 MiB/s, $runs runs per tool, medians" aria2c
 
 for small in 2 4 8 16; do
-  run_set "$work/small.txt" "small$small.bin" "$capped_port" keltrima-get keltrima-get-c1
-  report "$work/small.txt" "$((small * 1024 * 1024))" "file $small MiB from the capped mirror" small
+  run_set "$work/small.txt" "small$small.bin" "$strict_port" keltrima-get keltrima-get-c1
+  report "$work/small.txt" "$((small * 1024 * 1024))" "file $small MiB from the capped mirror, no bursts" small
 done
 
 echo
