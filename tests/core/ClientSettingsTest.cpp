@@ -22,6 +22,7 @@ void ExpectDefaults(IHttpClient& C) {
     EXPECT_EQ(C.GetBufferSize(), 131072);
     EXPECT_EQ(C.GetRetryCount(), 1);
     EXPECT_FALSE(C.GetResume());
+    EXPECT_EQ(C.GetConnections(), 4) << "a file comes over up to 4 connections, in the program too";
     EXPECT_EQ(C.GetProxy(), "");
     EXPECT_EQ(C.GetProxyUser(), "");
     EXPECT_EQ(C.GetProxyPassword(), "");
@@ -38,6 +39,7 @@ void ChangeEverything(IHttpClient& C) {
     C.SetBufferSize(100);
     C.SetRetryCount(3);
     C.SetResume(true);
+    C.SetConnections(16);
 }
 
 } // namespace
@@ -73,6 +75,8 @@ TEST(HttpClient, SettersAcceptAnyValue) {
     C.SetRetryCount(-5);
     C.SetTimeOut(-1);
     C.SetBufferSize(0);
+    C.SetConnections(-3);
+    EXPECT_EQ(C.GetConnections(), -3) << "taken as 1 by a download";
     EXPECT_EQ(C.GetAccessType(), 7);
     EXPECT_EQ(C.GetRetryCount(), -5);
     EXPECT_EQ(C.GetTimeOut(), -1);
@@ -114,6 +118,7 @@ TEST(HttpClient, CloneIsAnIndependentCopyOfAllTwelveFieldsAndTheStopCheck) {
     EXPECT_EQ(Copy->GetBufferSize(), 100);
     EXPECT_EQ(Copy->GetRetryCount(), 1);
     EXPECT_TRUE(Copy->GetResume());
+    EXPECT_EQ(Copy->GetConnections(), 16);
     EXPECT_EQ(Copy->GetLastError(), Original->GetLastError());
     ASSERT_TRUE(Copy->GetOnBeforeDownload());
     std::string S1, S2, S3;
