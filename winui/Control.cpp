@@ -222,7 +222,11 @@ void TControl::ApplyDpi(HWND root, int dpi) {
 }
 
 bool TControl::FocusMarksShown(HWND window) {
-    return (::SendMessageW(window, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) == 0;
+    return (::SendMessageW(::GetAncestor(window, GA_ROOT), WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) == 0;
+}
+
+bool TControl::AcceleratorsShown(HWND window) {
+    return (::SendMessageW(::GetAncestor(window, GA_ROOT), WM_QUERYUISTATE, 0, 0) & UISF_HIDEACCEL) == 0;
 }
 
 void TControl::PaintParentBackground(HWND window, HDC dc) {

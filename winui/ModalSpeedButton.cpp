@@ -11,7 +11,7 @@ COLORREF TModalSpeedButton::CurrentFaceColor() const {
     return Hovered() && Enabled() ? HotTrackColor : FaceColor;
 }
 
-void TModalSpeedButton::Draw(HDC dc, const RECT& client, UINT state) {
+void TModalSpeedButton::Draw(HDC dc, const RECT& client, UINT) {
     const TBrushHandle face(::CreateSolidBrush(CurrentFaceColor()));
     ::FillRect(dc, &client, face.Get());
     const std::wstring caption = Text();
@@ -20,7 +20,7 @@ void TModalSpeedButton::Draw(HDC dc, const RECT& client, UINT state) {
     ::SetTextColor(dc, Enabled() ? RGB(255, 255, 255) : RGB(200, 200, 200));
     RECT box = client;
     ::DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &box,
-                DT_CENTER | DT_VCENTER | DT_SINGLELINE | ((state & ODS_NOACCEL) ? DT_HIDEPREFIX : 0));
+                DT_CENTER | DT_VCENTER | DT_SINGLELINE | (AcceleratorsShown(Handle()) ? 0 : DT_HIDEPREFIX));
 }
 
 } // namespace winui

@@ -127,7 +127,7 @@ void TSkinRadioButton::Paint(HDC target, const RECT& client, bool focused) {
     ::SetTextColor(dc.Dc(), enabled ? FTextColor : ::GetSysColor(COLOR_GRAYTEXT));
     RECT text{static_cast<LONG>(box) + Scale(4, dpi), 0, client.right, client.bottom};
     const UINT format =
-        DT_SINGLELINE | DT_VCENTER | DT_LEFT | (FocusMarksShown(Handle()) ? 0 : DT_HIDEPREFIX);
+        DT_SINGLELINE | DT_VCENTER | DT_LEFT | (AcceleratorsShown(Handle()) ? 0 : DT_HIDEPREFIX);
     RECT measured = text;
     ::DrawTextW(dc.Dc(), caption.c_str(), static_cast<int>(caption.size()), &measured, format | DT_CALCRECT);
     ::DrawTextW(dc.Dc(), caption.c_str(), static_cast<int>(caption.size()), &text, format);

@@ -14,6 +14,8 @@
 //   state HWND                 "ok VISIBLE ICONIC ENABLED" (0 or 1 each)
 //   rect HWND                  "ok L T R B"
 //   dpi HWND                   "ok DPI"
+//   uistate HWND               WM_QUERYUISTATE: "ok FOCUSHIDDEN ACCELHIDDEN" (0 or 1 each)
+//   focus HWND                 the window that has the keyboard focus in HWND's thread: "ok HWND" (0: none)
 //   mouse X Y                  moves the mouse pointer to the screen point
 //   key VK...                  presses and releases the keys (virtual-key codes, decimal) in turn
 //   capture HWND|0 FILE        the screen within the window's rect (0: the whole screen) as PNG, or as BMP
@@ -253,6 +255,17 @@ std::string Run(const std::vector<std::string>& a) {
         return "ok " + RectText(ParseWindow(a[1]));
     if (command == "dpi" && need(2))
         return "ok " + std::to_string(::GetDpiForWindow(ParseWindow(a[1])));
+    if (command == "uistate" && need(2)) {
+        const LRESULT state = ::SendMessageW(ParseWindow(a[1]), WM_QUERYUISTATE, 0, 0);
+        return "ok " + std::to_string((state & UISF_HIDEFOCUS) ? 1 : 0) + " " +
+               std::to_string((state & UISF_HIDEACCEL) ? 1 : 0);
+    }
+    if (command == "focus" && need(2)) {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof(info);
+        ::GetGUIThreadInfo(::GetWindowThreadProcessId(ParseWindow(a[1]), nullptr), &info);
+        return "ok " + Hex(info.hwndFocus);
+    }
     if (command == "mouse" && need(3))
         return ::SetCursorPos(std::stoi(a[1]), std::stoi(a[2])) ? "ok" : "error cursor";
     if (command == "key" && need(2)) {
