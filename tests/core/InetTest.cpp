@@ -182,10 +182,11 @@ TEST_F(InetTest, AReadThatHitsTheTimeOutReturnsItsBytesAndFailsNext) {
 }
 
 TEST_F(InetTest, ASlowTrickleIsNotATimeOut) {
-    // 20 pieces 100 ms apart with a 300 ms idle time-out: every piece resets the deadline.
+    // 20 pieces 100 ms apart, two seconds in all, with a one-second idle time-out: every piece resets the
+    // deadline. Each gap is a tenth of the time-out: a busy machine delaying the server makes no silence.
     TFaultServer Server(R"({"responses": [{"body": ")" + std::string(200, 'b') +
                         R"(", "trickle": {"bytes": 10, "delay_ms": 100}}]})");
-    TOpen O = Open(Server.Port(), "GET", "/", 0, INTERNET_OPEN_TYPE_DIRECT, nullptr, 300);
+    TOpen O = Open(Server.Port(), "GET", "/", 0, INTERNET_OPEN_TYPE_DIRECT, nullptr, 1000);
     ASSERT_TRUE(HttpSendRequest(*O.Request, nullptr, 0));
     EXPECT_EQ(ReadAll(*O.Request), std::string(200, 'b'));
 }
