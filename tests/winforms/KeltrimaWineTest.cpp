@@ -262,7 +262,7 @@ protected:
     }
     void StartCompositor() {
         FCompositor.Start({"xcompmgr"}, Screenshots + "/xcompmgr.log");
-        ASSERT_TRUE(WaitUntil(CompositorRunning, 3000));
+        ASSERT_TRUE(WaitUntil(CompositorRunning, 20000)); // as long as a busy machine needs
     }
 
     // The screen within a window ("0": all of it); kept as Screenshots/Name.png as well.
@@ -592,19 +592,26 @@ TEST_F(KeltrimaWine, ShadowOfTheMainWindowWithACompositor) {
     StartCompositor();
     const TWineWindow Main = Start();
     const TWineWindow Shadow = FDriver->WaitClass("KeltrimaFormShadow", 5000);
-    Pause(500); // the shadow follows its form after a short delay
     EXPECT_EQ(Shadow.Left, Main.Left - 16);
     EXPECT_EQ(Shadow.Top, Main.Top - 16);
     EXPECT_EQ(Shadow.Width(), 652);
     EXPECT_EQ(Shadow.Height(), 448);
 
-    const QImage Screen = Grab("main-1x-xcompmgr-screen");
+    // The shadow follows its form after a short delay, and the compositor draws in its own time: the
+    // screen is read once the band below the form shows (or after twenty seconds, for the checks to report).
+    const int Middle = (Main.Left + Main.Right) / 2;
+    QImage Screen;
+    const auto Grey = [&Screen](int X, int Y) { return QColor(Screen.pixel(X, Y)).red(); };
+    WaitUntil(
+        [&] {
+            Screen = Grab("main-1x-xcompmgr-screen");
+            return Grey(Middle, Main.Bottom) < Grey(Shadow.Left - 20, Shadow.Top - 20) - 20;
+        },
+        20000);
     Screen.copy(Shadow.Left - 8, Shadow.Top - 8, Shadow.Width() + 16, Shadow.Height() + 16)
         .save(QString::fromStdString(Screenshots + "/main-1x-xcompmgr.png"));
-    const auto Grey = [&Screen](int X, int Y) { return QColor(Screen.pixel(X, Y)).red(); };
     const int Background = Grey(Shadow.Left - 20, Shadow.Top - 20);
     const auto Expected = [Background](int Alpha) { return Background * (255 - Alpha) / 255; };
-    const int Middle = (Main.Left + Main.Right) / 2;
     const std::vector<int> Below{86, 58, 44, 29, 22, 14, 11, 7, 5, 3, 2, 1, 1, 0};
     for (std::size_t I = 0; I < Below.size(); ++I) {
         EXPECT_NEAR(Grey(Middle, Main.Bottom + static_cast<int>(I)), Expected(Below[I]), 3) << "row " << I;

@@ -16,6 +16,7 @@
 //   dpi HWND                   "ok DPI"
 //   uistate HWND               WM_QUERYUISTATE: "ok FOCUSHIDDEN ACCELHIDDEN" (0 or 1 each)
 //   focus HWND                 the window that has the keyboard focus in HWND's thread: "ok HWND" (0: none)
+//   pixel X Y                  the screen's colour at the point: "ok RRGGBB" (hexadecimal)
 //   mouse X Y                  moves the mouse pointer to the screen point
 //   key VK...                  presses and releases the keys (virtual-key codes, decimal) in turn
 //   capture HWND|0 FILE        the screen within the window's rect (0: the whole screen) as PNG, or as BMP
@@ -265,6 +266,15 @@ std::string Run(const std::vector<std::string>& a) {
         info.cbSize = sizeof(info);
         ::GetGUIThreadInfo(::GetWindowThreadProcessId(ParseWindow(a[1]), nullptr), &info);
         return "ok " + Hex(info.hwndFocus);
+    }
+    if (command == "pixel" && need(3)) {
+        const HDC screen = ::GetDC(nullptr);
+        const COLORREF color = ::GetPixel(screen, std::stoi(a[1]), std::stoi(a[2]));
+        ::ReleaseDC(nullptr, screen);
+        char text[16];
+        std::snprintf(text, sizeof(text), "%02X%02X%02X", GetRValue(color), GetGValue(color),
+                      GetBValue(color));
+        return std::string("ok ") + text;
     }
     if (command == "mouse" && need(3))
         return ::SetCursorPos(std::stoi(a[1]), std::stoi(a[2])) ? "ok" : "error cursor";
