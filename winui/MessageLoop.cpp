@@ -29,6 +29,11 @@ private:
 void HandleMessage(MSG& message) {
     const HWND top = message.hwnd ? ::GetAncestor(message.hwnd, GA_ROOT) : nullptr;
     if (top && IsKey(message.message)) {
+        // A key for a control that was hidden meanwhile (a page switched by the press of the key itself: its
+        // WM_CHAR follows the WM_KEYDOWN) goes nowhere. The dialog keys would look for a marked letter
+        // starting from a window that is no longer in the visible tree, which Wine's search never leaves.
+        if (!::IsWindowVisible(message.hwnd))
+            return;
         // The keyboard is used in the window: from now on it shows its focus marks and marked letters.
         if ((message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) &&
             (::SendMessageW(top, WM_QUERYUISTATE, 0, 0) & (UISF_HIDEFOCUS | UISF_HIDEACCEL)) != 0)

@@ -52,6 +52,7 @@ const std::string TextStopQuestion = "当前下载还没有完成，如果关闭
 constexpr int KeyTab = 0x09;
 constexpr int KeyEscape = 0x1B;
 constexpr int KeyO = 0x4F;
+constexpr int KeyReturn = 0x0D;
 
 std::string SessionDisplay() {
     std::ifstream In(KELTRIMA_WINE_DISPLAY_FILE);
@@ -396,7 +397,9 @@ TEST_F(KeltrimaWine, DownloadResumesAfterTheProgramWasKilled) {
     ASSERT_LT(Partial, static_cast<std::int64_t>(Content.size()));
     EXPECT_TRUE(std::filesystem::exists(Target() + ".sdc"));
 
-    Click(Start(), TextDownloadNow);
+    // Started again, the download picture has the focus: Enter starts it.
+    Start();
+    FDriver->Keys({KeyReturn});
     ASSERT_TRUE(
         WaitUntil([&] { return SizeOf(Target()) == static_cast<std::int64_t>(Content.size()); }, 60000));
     EXPECT_EQ(ReadFile(Target()), Content);
@@ -619,6 +622,100 @@ TEST_F(KeltrimaWine, ShadowOfTheMainWindowWithACompositor) {
     EXPECT_EQ(Grey(Middle, Shadow.Bottom + 2), Background);
     // The form's own white below the start page's pictures, undarkened up to its edge.
     EXPECT_EQ(QColor(Screen.pixel(Middle, Main.Bottom - 1)).rgb() & 0xFFFFFFu, 0xFFFFFFu);
+}
+
+// The program's message box on its own (msgdlg_probe.exe ends with the box's result): each kind's title and
+// buttons, the check box counted by the left and right buttons only, the kinds 0 to 2 always 1, the ways to
+// dismiss it (Esc, the close image) 3, and a kind above 6 with neither icon nor button.
+TEST_F(KeltrimaWine, MessageBoxAnswersWithItsResultCodes) {
+    struct TCase {
+        int Kind;
+        std::string Title;
+        bool Tick;          // the check box (caption "不再提醒") ticked before the answer
+        std::string Answer; // a button's text, or "Esc"
+        int Result;
+    };
+    const std::vector<TCase> Cases{
+        {0, "提示信息", true, TextOk, 1},
+        {3, TextConfirmTitle, false, "Esc", 3},
+        {3, TextConfirmTitle, true, TextOk, 10},
+        {4, TextConfirmTitle, true, "否(&N)", 2},
+        {4, TextConfirmTitle, true, TextCancel, 30},
+        {5, TextConfirmTitle, false, "否(&N)", 3},
+        {6, TextConfirmTitle, false, "是(&Y)", 1},
+        {9, "标题", false, "关闭", 3},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE("kind " + std::to_string(Case.Kind) + ", " + Case.Answer);
+        TChildProcess Probe;
+        Probe.Start({KELTRIMA_WINE, KELTRIMA_MSGDLG_PROBE_EXE, std::to_string(Case.Kind), "请选择保存路径。",
+                     "", "不再提醒"},
+                    FHome.File("probe.log"));
+        const TWineWindow Box = WaitBox(Case.Title);
+        EXPECT_EQ(Box.Width(), 300);
+        EXPECT_EQ(Box.Height(), 183);
+        if (Case.Tick) {
+            for (const TChild& C : Children(Box)) {
+                if (C.Class == "Button" && C.Visible && C.Text.empty()) {
+                    FDriver->Click(C.Handle); // the check box, whose caption is the label beside it
+                }
+            }
+        }
+        if (Case.Answer == "Esc") {
+            FDriver->Keys({KeyEscape});
+        } else {
+            Click(Box, Case.Answer);
+        }
+        EXPECT_EQ(WaitForEnd(Probe), Case.Result);
+    }
+}
+
+// The detail pane: offered for a detail text, it opens 150 pixels below the message with the text, its
+// button saying so, and closes again.
+TEST_F(KeltrimaWine, MessageBoxFoldsItsDetailPaneOutAndIn) {
+    TChildProcess Probe;
+    Probe.Start(
+        {KELTRIMA_WINE, KELTRIMA_MSGDLG_PROBE_EXE, "1", "请选择保存路径。", "first line\nsecond line"},
+        FHome.File("probe.log"));
+    const TWineWindow Box = WaitBox("错误信息");
+    EXPECT_EQ(Box.Height(), 183);
+    Click(Box, "显示详细信息");
+    ASSERT_TRUE(WaitUntil([&] { return FDriver->Find(Box.Handle, "隐藏详细信息").Height() > 0; }, 5000));
+    EXPECT_EQ(FDriver->Ask({"rect", Box.Handle}),
+              "ok " + std::to_string(Box.Left) + " " + std::to_string(Box.Top) + " " +
+                  std::to_string(Box.Right) + " " + std::to_string(Box.Bottom + 150));
+    EXPECT_EQ(ShownText(Box, "first line"), "first line\\r\\nsecond line")
+        << "the edit control's own line end";
+    Shoot("detail-1x", FDriver->WaitWindow("错误信息"));
+    Click(Box, "隐藏详细信息");
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return FDriver->Ask({"rect", Box.Handle}) ==
+                   "ok " + std::to_string(Box.Left) + " " + std::to_string(Box.Top) + " " +
+                       std::to_string(Box.Right) + " " + std::to_string(Box.Bottom);
+        },
+        5000));
+    Click(Box, TextOk);
+    EXPECT_EQ(WaitForEnd(Probe), 1);
+}
+
+// Pressing any mouse button on the banner and moving it drags the window (the system's move), and its shadow
+// follows.
+TEST_F(KeltrimaWine, TheBannerDragsTheWindowWithAnyMouseButton) {
+    const TWineWindow Main = Start();
+    const TWineWindow Shadow = FDriver->WaitClass("KeltrimaFormShadow", 5000);
+    const auto At = [](int Left, int Top) {
+        return "ok " + std::to_string(Left) + " " + std::to_string(Top) + " ";
+    };
+    const auto MovesTo = [&](const std::string& Window, int Left, int Top) {
+        return WaitUntil([&] { return FDriver->Ask({"rect", Window}).rfind(At(Left, Top), 0) == 0; }, 5000);
+    };
+    FDriver->Ask(
+        {"drag", std::to_string(Main.Left + 300), std::to_string(Main.Top + 100), "-200", "100", "right"});
+    EXPECT_TRUE(MovesTo(Main.Handle, Main.Left - 200, Main.Top + 100));
+    EXPECT_TRUE(MovesTo(Shadow.Handle, Main.Left - 216, Main.Top + 84));
+    FDriver->Ask({"drag", std::to_string(Main.Left + 100), std::to_string(Main.Top + 200), "50", "-40"});
+    EXPECT_TRUE(MovesTo(Main.Handle, Main.Left - 150, Main.Top + 60));
 }
 
 } // namespace
