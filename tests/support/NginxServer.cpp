@@ -10,7 +10,7 @@ namespace testsupport {
 
 namespace {
 
-std::string Config(const std::string& Dir, unsigned short Port, const std::string& LimitRate) {
+std::string Config(const std::string& Dir, unsigned short Port, bool Ipv6, const std::string& LimitRate) {
     const std::string P = std::to_string(Port);
     return "daemon off;\n"
            "master_process off;\n"
@@ -47,10 +47,7 @@ std::string Config(const std::string& Dir, unsigned short Port, const std::strin
            (LimitRate.empty() ? std::string() : "  limit_rate " + LimitRate + ";\n") +
            "  server {\n"
            "    listen 127.0.0.1:" +
-           P +
-           ";\n"
-           "    root " +
-           Dir +
+           P + ";\n" + (Ipv6 ? "    listen [::1]:" + P + ";\n" : std::string()) + "    root " + Dir +
            "/www;\n"
            "    location /dav/ {\n"
            "      dav_methods PUT DELETE;\n"
@@ -79,12 +76,12 @@ std::string Unescaped(const std::string& Logged) {
 
 } // namespace
 
-TNginxServer::TNginxServer(const std::string& LimitRate) {
+TNginxServer::TNginxServer(bool Ipv6, const std::string& LimitRate) {
     std::filesystem::create_directories(FDir.File("www/dav"));
     std::filesystem::create_directories(FDir.File("tmp"));
     for (int Attempt = 0; Attempt < 5 && FPort == 0; ++Attempt) {
         const unsigned short Port = FreeLoopbackPort();
-        FDir.Write("nginx.conf", Config(FDir.Path(), Port, LimitRate));
+        FDir.Write("nginx.conf", Config(FDir.Path(), Port, Ipv6, LimitRate));
         FProcess.Start(
             {"nginx", "-p", FDir.Path(), "-e", FDir.File("error.log"), "-c", FDir.File("nginx.conf")},
             FDir.File("nginx.out"));
@@ -101,6 +98,10 @@ TNginxServer::TNginxServer(const std::string& LimitRate) {
 
 std::string TNginxServer::BaseUrl() const {
     return "http://127.0.0.1:" + std::to_string(FPort);
+}
+
+std::string TNginxServer::BaseUrlIpv6() const {
+    return "http://[::1]:" + std::to_string(FPort);
 }
 
 std::string TNginxServer::AddFile(const std::string& Name, const std::string& Content) const {

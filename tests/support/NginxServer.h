@@ -14,13 +14,16 @@ namespace testsupport {
 
 class TNginxServer {
 public:
-    // Throws std::runtime_error when nginx does not come up. LimitRate: nginx's limit_rate, empty for none.
-    explicit TNginxServer(const std::string& LimitRate = {});
+    // Throws std::runtime_error when nginx does not come up. With Ipv6 it listens on [::1] as well, on the
+    // same port (check testsupport::HasIpv6Loopback first). LimitRate: nginx's limit_rate, empty for none.
+    explicit TNginxServer(bool Ipv6 = false, const std::string& LimitRate = {});
     ~TNginxServer() = default;
 
     unsigned short Port() const { return FPort; }
     // "http://127.0.0.1:<port>"
     std::string BaseUrl() const;
+    // "http://[::1]:<port>" (with Ipv6)
+    std::string BaseUrlIpv6() const;
     // The folder served as "/".
     std::string Root() const { return FDir.File("www"); }
     // Writes a file to be served at "/" + Name and returns its path on disk.

@@ -151,8 +151,8 @@ protected:
 
     // The two lines' mirrors; each serves the installer at the program's path when Content is given.
     void Serve(const std::string& Content, const std::string& LimitRate = {}) {
-        FMirrorDX = std::make_unique<TNginxServer>(LimitRate);
-        FMirrorLT = std::make_unique<TNginxServer>(LimitRate);
+        FMirrorDX = std::make_unique<TNginxServer>(false, LimitRate);
+        FMirrorLT = std::make_unique<TNginxServer>(false, LimitRate);
         if (!Content.empty()) {
             FMirrorDX->AddFile("uploads/" + Installer, Content);
             FMirrorLT->AddFile("uploads/" + Installer, Content);
