@@ -1,6 +1,7 @@
 // The Win32 program's entry point (keltrima.exe): the start (appcore/StartUp.h) and what it decides, the main
 // window and the message loop. Its log is written in code page 936, as the Chinese Windows it is made for
 // reads it.
+#include "app/MirrorOptions.h"
 #include "appcore/MainEffects.h"
 #include "appcore/ProgramConstants.h"
 #include "appcore/StartUp.h"
@@ -16,13 +17,6 @@
 
 #include <cstdlib>
 #include <string>
-
-#ifndef KELTRIMA_MIRROR_DX
-#error "KELTRIMA_MIRROR_DX must name the telecom line's mirror (scheme, host, optional port)"
-#endif
-#ifndef KELTRIMA_MIRROR_LT
-#error "KELTRIMA_MIRROR_LT must name the unicom line's mirror (scheme, host, optional port)"
-#endif
 
 namespace {
 

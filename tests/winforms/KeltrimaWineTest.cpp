@@ -9,14 +9,13 @@
 #include "tests/support/Environment.h"
 #include "tests/support/NginxServer.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WineDisplay.h"
 #include "tests/support/WineDriver.h"
 
 #include <gtest/gtest.h>
 
 #include <QColor>
 #include <QImage>
-
-#include <xcb/xcb.h>
 
 #include <chrono>
 #include <filesystem>
@@ -54,16 +53,7 @@ constexpr int KeyEscape = 0x1B;
 constexpr int KeyO = 0x4F;
 constexpr int KeyReturn = 0x0D;
 
-std::string SessionDisplay() {
-    std::ifstream In(KELTRIMA_WINE_DISPLAY_FILE);
-    std::string Display;
-    std::getline(In, Display);
-    return Display;
-}
-
-void Pause(int Ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(Ms));
-}
+using testsupport::Pause;
 
 // Asks until Predicate holds or TimeoutMs have passed; its last answer.
 bool WaitUntil(const std::function<bool()>& Predicate, int TimeoutMs) {
@@ -100,30 +90,10 @@ std::string FromGbk(std::string Bytes) {
     return Out;
 }
 
-// True while a compositing manager owns the display's compositing selection.
-bool CompositorRunning() {
-    xcb_connection_t* C = xcb_connect(nullptr, nullptr);
-    bool Running = false;
-    if (!xcb_connection_has_error(C)) {
-        static constexpr char Name[] = "_NET_WM_CM_S0";
-        xcb_intern_atom_reply_t* Atom =
-            xcb_intern_atom_reply(C, xcb_intern_atom(C, 0, sizeof(Name) - 1, Name), nullptr);
-        if (Atom) {
-            xcb_get_selection_owner_reply_t* Owner =
-                xcb_get_selection_owner_reply(C, xcb_get_selection_owner(C, Atom->atom), nullptr);
-            Running = Owner && Owner->owner != XCB_WINDOW_NONE;
-            std::free(Owner);
-            std::free(Atom);
-        }
-    }
-    xcb_disconnect(C);
-    return Running;
-}
-
 class KeltrimaWine : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string Display = SessionDisplay();
+        const std::string Display = testsupport::WineSessionDisplay(KELTRIMA_WINE_DISPLAY_FILE);
         ASSERT_FALSE(Display.empty()) << "no display of the Wine session (tests/windows/wine-session.sh)";
         ::setenv("DISPLAY", Display.c_str(), 1);
         std::filesystem::create_directories(Screenshots);
@@ -263,7 +233,7 @@ protected:
     }
     void StartCompositor() {
         FCompositor.Start({"xcompmgr"}, Screenshots + "/xcompmgr.log");
-        ASSERT_TRUE(WaitUntil(CompositorRunning, 20000)); // as long as a busy machine needs
+        ASSERT_TRUE(WaitUntil(testsupport::CompositorRunning, 20000)); // as long as a busy machine needs
     }
 
     // The screen within a window ("0": all of it); kept as Screenshots/Name.png as well.
