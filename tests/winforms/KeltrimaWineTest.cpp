@@ -318,6 +318,20 @@ TEST_F(KeltrimaWine, MainWindowHasItsLayoutTextsAndKeyboard) {
     EXPECT_EQ(FDriver->Ask({"uistate", Main.Handle}), "ok 0 0");
     EXPECT_EQ(FDriver->Ask({"focus", Main.Handle}), "ok " + Child(Main, "电信"));
     Shoot("main-1x-focus", Main);
+
+    // The folder page, whose link the stored layout hides: it shows the save folder, "Keltrima\" beside the
+    // program; its back link leads to the start page again.
+    Click(Main, "自定义下载");
+    ASSERT_TRUE(WaitUntil([&] { return Shows(Main, "保存路径："); }, 5000));
+    EXPECT_FALSE(Shows(Main, TextDownloadNow));
+    EXPECT_EQ(ShownText(Main, "Keltrima\\"), TWineDriver::WindowsPath(FProgramDir + "/Keltrima/"));
+    for (const char* Shown : {"浏览", "开始下载", "<<返回"}) {
+        EXPECT_TRUE(Shows(Main, Shown)) << Shown;
+    }
+    Shoot("main-1x-folder", Main);
+    Click(Main, "<<返回");
+    EXPECT_TRUE(WaitUntil([&] { return Shows(Main, TextDownloadNow); }, 5000));
+    EXPECT_FALSE(Shows(Main, "保存路径："));
 }
 
 // A download from the start page: the progress page, the installer byte-exact under its Chinese name in
@@ -557,12 +571,20 @@ TEST_F(KeltrimaWine, LayoutAt192Dpi) {
     // 16 pixels from the body's right edge, which lies one pixel inside the frame.
     EXPECT_EQ(Box.Right - FDriver->Find(Box.Handle, TextCancel).Right, 2 * 15);
     Shoot("question-192dpi", Box, 48);
+
+    // Replaced, the download finds no installer on the mirror: the failure prompt, at twice its size.
+    Click(Box, TextOk);
+    const TWineWindow Prompt = WaitBox("提示信息");
+    EXPECT_EQ(Prompt.Width(), 826);
+    EXPECT_EQ(Prompt.Height(), 322);
+    Shoot("prompt-192dpi", Prompt, 48);
 }
 
 // With a compositing manager the main window casts its soft shadow: a separate window 16 pixels larger on
 // every side, the band darkening the desktop by the template's steps below the form, the form undarkened.
 TEST_F(KeltrimaWine, ShadowOfTheMainWindowWithACompositor) {
     StartCompositor();
+    Serve(std::string());
     const TWineWindow Main = Start();
     const TWineWindow Shadow = FDriver->WaitClass("KeltrimaFormShadow", 5000);
     EXPECT_EQ(Shadow.Left, Main.Left - 16);
@@ -592,6 +614,10 @@ TEST_F(KeltrimaWine, ShadowOfTheMainWindowWithACompositor) {
     EXPECT_EQ(Grey(Middle, Shadow.Bottom + 2), Background);
     // The form's own white below the start page's pictures, undarkened up to its edge.
     EXPECT_EQ(QColor(Screen.pixel(Middle, Main.Bottom - 1)).rgb() & 0xFFFFFFu, 0xFFFFFFu);
+
+    // For a look: the failure prompt over the window, each with its shadow.
+    Click(Main, TextDownloadNow);
+    Shoot("prompt-1x-xcompmgr", WaitBox("提示信息"));
 }
 
 // The program's message box on its own (msgdlg_probe.exe ends with the box's result): each kind's title and
