@@ -22,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <iconv.h>
+#include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -712,6 +713,43 @@ TEST_F(KeltrimaWine, TheBannerDragsTheWindowWithAnyMouseButton) {
     EXPECT_TRUE(MovesTo(Shadow.Handle, Main.Left - 216, Main.Top + 84));
     FDriver->Ask({"drag", std::to_string(Main.Left + 100), std::to_string(Main.Top + 200), "50", "-40"});
     EXPECT_TRUE(MovesTo(Main.Handle, Main.Left - 150, Main.Top + 60));
+}
+
+// keltrima.exe as it ships: its manifest asks for administrator rights, per-monitor dpi awareness (v2) and
+// Common Controls 6, it carries its version, and it needs no DLL but the system's (no MinGW runtime).
+TEST(KeltrimaExe, CarriesItsManifestAndNeedsOnlySystemDlls) {
+    const std::string Exe = ReadFile(KELTRIMA_EXE);
+    for (const char* Part :
+         {"level=\"requireAdministrator\"", "PerMonitorV2", "Microsoft.Windows.Common-Controls"}) {
+        EXPECT_NE(Exe.find(Part), std::string::npos) << Part;
+    }
+    std::string Version; // the version resource's texts are UTF-16
+    for (const char C : std::string("FileDescription")) {
+        Version += {C, '\0'};
+    }
+    EXPECT_NE(Exe.find(Version), std::string::npos) << "a version resource";
+    TTempDir Dir;
+    ASSERT_EQ(
+        testsupport::RunCommand("'" KELTRIMA_OBJDUMP "' -p '" KELTRIMA_EXE "' > '" + Dir.File("dump") + "'"),
+        0);
+    std::istringstream Dump(ReadFile(Dir.File("dump")));
+    std::vector<std::string> Dlls;
+    for (std::string Line; std::getline(Dump, Line);) {
+        const std::size_t At = Line.find("DLL Name: ");
+        if (At != std::string::npos) {
+            Dlls.push_back(Line.substr(At + 10));
+        }
+    }
+    EXPECT_FALSE(Dlls.empty());
+    for (const std::string& Dll : Dlls) {
+        EXPECT_NE(Dll.rfind("lib", 0), 0u)
+            << Dll << ": a MinGW runtime DLL (libstdc++, libgcc, libwinpthread)";
+    }
+    std::cout << "keltrima.exe: " << Exe.size() << " bytes, needs";
+    for (const std::string& Dll : Dlls) {
+        std::cout << " " << Dll;
+    }
+    std::cout << "\n";
 }
 
 } // namespace
