@@ -7,10 +7,13 @@
 
 namespace testsupport {
 
-std::string WineSessionDisplay(const std::string& File) {
+std::string UseWineSessionDisplay(const std::string& File) {
     std::ifstream In(File);
     std::string Display;
     std::getline(In, Display);
+    if (!Display.empty()) {
+        ::setenv("DISPLAY", Display.c_str(), 1);
+    }
     return Display;
 }
 

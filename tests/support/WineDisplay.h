@@ -6,8 +6,9 @@
 
 namespace testsupport {
 
-// The display (":N") the session wrote into File; empty when there is none.
-std::string WineSessionDisplay(const std::string& File);
+// Points DISPLAY at the display (":N") the session wrote into File and returns it; empty, with DISPLAY as it
+// was, when there is none.
+std::string UseWineSessionDisplay(const std::string& File);
 // True while a compositing manager owns the compositing selection of the display in DISPLAY.
 bool CompositorRunning();
 

@@ -94,9 +94,8 @@ std::string FromGbk(std::string Bytes) {
 class KeltrimaWine : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string Display = testsupport::WineSessionDisplay(KELTRIMA_WINE_DISPLAY_FILE);
-        ASSERT_FALSE(Display.empty()) << "no display of the Wine session (tests/windows/wine-session.sh)";
-        ::setenv("DISPLAY", Display.c_str(), 1);
+        ASSERT_FALSE(testsupport::UseWineSessionDisplay(KELTRIMA_WINE_DISPLAY_FILE).empty())
+            << "no display of the Wine session (tests/windows/wine-session.sh)";
         std::filesystem::create_directories(Screenshots);
         FProgramDir = FHome.File("prog");
         std::filesystem::create_directories(FProgramDir);

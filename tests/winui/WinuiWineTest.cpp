@@ -79,9 +79,8 @@ int Ink(const QImage& Picture) {
 class WinuiWineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string Display = testsupport::WineSessionDisplay(KELTRIMA_WINE_DISPLAY_FILE);
-        ASSERT_FALSE(Display.empty()) << "no display of the Wine session (tests/windows/wine-session.sh)";
-        ::setenv("DISPLAY", Display.c_str(), 1);
+        ASSERT_FALSE(testsupport::UseWineSessionDisplay(KELTRIMA_WINE_DISPLAY_FILE).empty())
+            << "no display of the Wine session (tests/windows/wine-session.sh)";
         std::filesystem::create_directories(Screenshots);
         FDriver = std::make_unique<TWineDriver>(KELTRIMA_WINE, KELTRIMA_WINDRIVER_EXE);
     }
