@@ -196,7 +196,7 @@ TEST(KeltrimaGetCases, AnIpv6MirrorServesTheWholeFile) {
 // asking for a range of its own, and in one stream with --connections 1; the file is byte-exact either way.
 TEST(KeltrimaGetCases, ACappedMirrorServesSlicesOverSeveralConnections) {
     const std::string Big = BinaryPattern(12 * 1024 * 1024, 43);
-    testsupport::TNginxServer Nginx(false, 8 * 1024 * 1024);
+    testsupport::TNginxServer Nginx(false, "8m");
     Nginx.AddFile("f.exe", Big);
     struct TCase {
         std::vector<std::string> Options;
@@ -279,7 +279,7 @@ TEST(KeltrimaGetCases, AWrongSliceLeavesNothingWrongAndTheNextRunTakesOneStream)
 // names hold the file's bytes, and the next run asks only for the parts that are missing.
 TEST(KeltrimaGetCases, InterruptedDuringSlicesThenContinuedWithTheMissingPartsOnly) {
     const std::string Big = BinaryPattern(12 * 1024 * 1024, 45);
-    testsupport::TNginxServer Nginx(false, 1024 * 1024);
+    testsupport::TNginxServer Nginx(false, "1m");
     Nginx.AddFile("f.exe", Big);
     TTempDir Dir;
     const std::string Target = Dir.File("f.exe");

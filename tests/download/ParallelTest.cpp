@@ -65,7 +65,7 @@ std::string Answer(const std::string& BodyFile, const std::string& Extra = "") {
 // single stream. The progress is one report stream on the calling thread, and ends at the whole size.
 TEST(Parallel, ACappedMirrorServesSlicesOverSeveralConnections) {
     const std::string Bytes = BinaryPattern(12 * MiB + 7, 3);
-    TNginxServer Nginx(false, 8 * MiB);
+    TNginxServer Nginx(false, "8m");
     Nginx.AddFile("f.exe", Bytes);
     platform::SetFileWriteTime(Nginx.Root() + "/f.exe", DateOf(1700000000));
     struct TCase {
@@ -222,7 +222,7 @@ TEST(Parallel, AWrongAnswerForOneSliceFailsAndLeavesNothingWrong) {
 // and every completed file is byte-exact. The bytes nginx sent more than once are counted.
 TEST(Parallel, KillsAtRandomMomentsThenResumesThatAskOnlyForTheMissingParts) {
     const std::string Bytes = BinaryPattern(16 * MiB, 6);
-    TNginxServer Nginx(false, 2 * MiB);
+    TNginxServer Nginx(false, "2m");
     Nginx.AddFile("f.exe", Bytes);
     TTempDir Dir;
     const unsigned Seed = std::random_device{}();
@@ -318,7 +318,7 @@ TEST(Parallel, KillsAtRandomMomentsThenResumesThatAskOnlyForTheMissingParts) {
 // the rest comes in slices, none of them asking for what the part holds.
 TEST(Parallel, AStateFileOfTheOneStreamFormIsContinuedInSlices) {
     const std::string Bytes = BinaryPattern(12 * MiB, 7);
-    TNginxServer Nginx(false, 16 * MiB);
+    TNginxServer Nginx(false, "16m");
     Nginx.AddFile("f.exe", Bytes);
     platform::SetFileWriteTime(Nginx.Root() + "/f.exe", DateOf(1700000000));
     TTempDir Dir;
@@ -366,7 +366,7 @@ TEST(Parallel, AFileChangedBetweenRunsStartsOver) {
 // and the next run fetches only the rest.
 TEST(Parallel, AStopEndsEveryConnectionWithinASecond) {
     const std::string Bytes = BinaryPattern(24 * MiB, 10);
-    TNginxServer Nginx(false, MiB);
+    TNginxServer Nginx(false, "1m");
     Nginx.AddFile("f.exe", Bytes);
     TTempDir Dir;
     const std::string Target = Dir.File("f.exe");

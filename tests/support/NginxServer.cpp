@@ -1,5 +1,6 @@
 #include "tests/support/NginxServer.h"
 
+#include <cctype>
 #include <filesystem>
 #include <iomanip>
 #include <sstream>
@@ -9,7 +10,7 @@ namespace testsupport {
 
 namespace {
 
-std::string Config(const std::string& Dir, unsigned short Port, bool Ipv6, std::uint64_t RateLimit) {
+std::string Config(const std::string& Dir, unsigned short Port, bool Ipv6, const std::string& LimitRate) {
     const std::string P = std::to_string(Port);
     return "daemon off;\n"
            "master_process off;\n"
@@ -22,7 +23,7 @@ std::string Config(const std::string& Dir, unsigned short Port, bool Ipv6, std::
            "/error.log warn;\n"
            "events { worker_connections 64; }\n"
            "http {\n"
-           "  log_format connections '$connection $status $body_bytes_sent \"$http_range\" $request_method "
+           "  log_format connections '$connection $status $body_bytes_sent $request_method \"$http_range\" "
            "$uri';\n"
            "  access_log " +
            Dir +
@@ -44,9 +45,8 @@ std::string Config(const std::string& Dir, unsigned short Port, bool Ipv6, std::
            "/tmp/scgi;\n"
            "  default_type application/octet-stream;\n"
            "  sendfile on;\n" +
-           // Capped connections send in small pieces, so that the cap holds from the first second on.
-           (RateLimit > 0 ? "  limit_rate " + std::to_string(RateLimit) + ";\n  sendfile_max_chunk 64k;\n"
-                          : std::string()) +
+           (LimitRate.empty() ? std::string()
+                              : "  limit_rate " + LimitRate + ";\n  sendfile_max_chunk 64k;\n") +
            "  server {\n"
            "    listen 127.0.0.1:" +
            P + ";\n" + (Ipv6 ? "    listen [::1]:" + P + ";\n" : std::string()) + "    root " + Dir +
@@ -60,14 +60,30 @@ std::string Config(const std::string& Dir, unsigned short Port, bool Ipv6, std::
            "}\n";
 }
 
+// A logged value as it was: nginx writes the bytes outside printable ASCII (and '"' and '\\') as "\\xHH".
+std::string Unescaped(const std::string& Logged) {
+    std::string Value;
+    for (std::size_t I = 0; I < Logged.size(); ++I) {
+        if (Logged.compare(I, 2, "\\x") == 0 && I + 3 < Logged.size() &&
+            std::isxdigit(static_cast<unsigned char>(Logged[I + 2])) &&
+            std::isxdigit(static_cast<unsigned char>(Logged[I + 3]))) {
+            Value += static_cast<char>(std::stoi(Logged.substr(I + 2, 2), nullptr, 16));
+            I += 3;
+        } else {
+            Value += Logged[I];
+        }
+    }
+    return Value;
+}
+
 } // namespace
 
-TNginxServer::TNginxServer(bool Ipv6, std::uint64_t RateLimit) {
+TNginxServer::TNginxServer(bool Ipv6, const std::string& LimitRate) {
     std::filesystem::create_directories(FDir.File("www/dav"));
     std::filesystem::create_directories(FDir.File("tmp"));
     for (int Attempt = 0; Attempt < 5 && FPort == 0; ++Attempt) {
         const unsigned short Port = FreeLoopbackPort();
-        FDir.Write("nginx.conf", Config(FDir.Path(), Port, Ipv6, RateLimit));
+        FDir.Write("nginx.conf", Config(FDir.Path(), Port, Ipv6, LimitRate));
         FProcess.Start(
             {"nginx", "-p", FDir.Path(), "-e", FDir.File("error.log"), "-c", FDir.File("nginx.conf")},
             FDir.File("nginx.out"));
@@ -101,10 +117,10 @@ std::vector<TNginxServer::TLogEntry> TNginxServer::AccessLog() const {
     while (std::getline(In, Line)) {
         std::istringstream Fields(Line);
         TLogEntry E;
-        std::string Range;
-        if (Fields >> E.Connection >> E.Status >> E.BytesSent >> std::quoted(Range) >> E.Method) {
-            E.Range = Range == "-" ? std::string() : Range;
+        if (Fields >> E.Connection >> E.Status >> E.BytesSent >> E.Method >> std::quoted(E.Range)) {
             std::getline(Fields >> std::ws, E.Uri); // the path may hold blanks
+            E.Uri = Unescaped(E.Uri);
+            E.Range = E.Range == "-" ? std::string() : Unescaped(E.Range);
             Entries.push_back(E);
         }
     }

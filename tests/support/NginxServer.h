@@ -1,7 +1,8 @@
 // nginx from Debian as the well-behaved peer of a test: a minimal configuration in a temporary folder,
 // started in the foreground on a free loopback port, serving the files below Root(), stopped by its PID
-// when the object goes. Below "/dav/" it also takes PUT and DELETE (files land below Root()/dav/). It may cap
-// the rate of every connection, as busy mirrors do (limit_rate).
+// when the object goes. Below "/dav/" it also takes PUT and DELETE (files land below Root()/dav/). A rate
+// limit ("256k" a second for each connection) makes a transfer last long enough to be interrupted, or makes
+// nginx a mirror that caps each connection.
 #pragma once
 
 #include "tests/support/ChildProcess.h"
@@ -16,9 +17,9 @@ namespace testsupport {
 class TNginxServer {
 public:
     // Throws std::runtime_error when nginx does not come up. With Ipv6 it listens on [::1] as well, on the
-    // same port (check testsupport::HasIpv6Loopback first). A RateLimit above 0 caps every connection at that
-    // many bytes a second.
-    explicit TNginxServer(bool Ipv6 = false, std::uint64_t RateLimit = 0);
+    // same port (check testsupport::HasIpv6Loopback first). LimitRate: nginx's limit_rate, empty for none; a
+    // capped connection sends in pieces of 64 KiB, so that the cap holds from its first second on.
+    explicit TNginxServer(bool Ipv6 = false, const std::string& LimitRate = {});
     ~TNginxServer() = default;
 
     unsigned short Port() const { return FPort; }
@@ -34,8 +35,8 @@ public:
     std::string ErrorLog() const;
 
     // One line of the access log: nginx's number of the TCP connection the request came on, the method,
-    // the path (decoded), the status, the Range header asked with ("" for none) and the body bytes sent (of
-    // an answer that a client cut off too: the bytes that left nginx).
+    // the path (decoded, its bytes as they were), the status, the request's Range header (empty when it had
+    // none) and the body bytes sent (of an answer that a client cut off too: the bytes that left nginx).
     struct TLogEntry {
         unsigned long Connection = 0;
         std::string Method;
