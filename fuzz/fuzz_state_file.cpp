@@ -1,8 +1,10 @@
 // The resume decision on any state file, server length and temporary file size: never crashes, resumes
-// only inside the file at the temporary file's size, calls complete only what has the whole length, and
-// always resumes from a state file it wrote itself.
+// only from parts inside the temporary file and short of the length (from the file's size when the state
+// names no parts), calls complete only what has the whole length, and always resumes from a state file it
+// wrote itself, with or without parts.
 #include "public/ResumeDecision.h"
 
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -18,6 +20,14 @@ std::uint64_t Take64(const std::uint8_t*& Data, std::size_t& Size) {
     Data += N;
     Size -= N;
     return Value;
+}
+
+// Whether a state text may name parts: a "Ranges" key in any letter case.
+bool NamesParts(std::string Text) {
+    for (char& C : Text) {
+        C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+    }
+    return Text.find("ranges") != std::string::npos;
 }
 
 } // namespace
@@ -41,7 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     const TResumeDecision D = DecideResume(State, Server, Temp);
     switch (D.Kind) {
     case TResumeDecision::Resume:
-        if (!Temp || D.StartPos != *Temp || D.StartPos == 0 || D.StartPos >= Server.Length) {
+        if (!Temp || D.Arrived.Empty() || D.Arrived.End() > *Temp || D.Arrived.Total() >= Server.Length ||
+            D.StartPos != D.Arrived.PrefixEnd() ||
+            (!NamesParts(State) && D.StartPos != *Temp)) {
             __builtin_trap();
         }
         break;
@@ -58,6 +70,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     }
     if (Server.Length >= 2 &&
         DecideResume(StateFileText(Server), Server, Server.Length - 1).Kind != TResumeDecision::Resume) {
+        __builtin_trap();
+    }
+    TTransferState Parts;
+    Parts.Arrived = TByteRanges();
+    Parts.Arrived->Add(Server.Length / 2, Server.Length);
+    if (Server.Length >= 2 &&
+        DecideResume(StateFileText(Server, Parts), Server, Server.Length).Arrived != *Parts.Arrived) {
         __builtin_trap();
     }
     return 0;

@@ -27,7 +27,6 @@
 #include <thread>
 
 using namespace downloadtest;
-using ::testing::HasSubstr;
 using testsupport::BinaryPattern;
 using testsupport::ReadFile;
 using testsupport::TFaultServer;
