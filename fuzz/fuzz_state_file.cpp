@@ -52,8 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     switch (D.Kind) {
     case TResumeDecision::Resume:
         if (!Temp || D.Arrived.Empty() || D.Arrived.End() > *Temp || D.Arrived.Total() >= Server.Length ||
-            D.StartPos != D.Arrived.PrefixEnd() ||
-            (!NamesParts(State) && D.StartPos != *Temp)) {
+            D.StartPos != D.Arrived.PrefixEnd() || (!NamesParts(State) && D.StartPos != *Temp)) {
             __builtin_trap();
         }
         break;
