@@ -88,6 +88,13 @@ public:
         CheckThread();
         FSettings.InstallerKey = Value;
     }
+    std::optional<platform::TPublisherPin> GetInstallerPublisher() override {
+        return FSettings.InstallerPublisher;
+    }
+    void SetInstallerPublisher(std::optional<platform::TPublisherPin> Value) override {
+        CheckThread();
+        FSettings.InstallerPublisher = Value;
+    }
     // How the last DownloadFile call failed; none when it did not (or was stopped).
     std::optional<TDownloadFailure> GetLastFailure() const { return FLastFailure; }
 
