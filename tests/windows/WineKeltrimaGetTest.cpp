@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <sys/stat.h>
 #include <thread>
@@ -156,7 +157,9 @@ TEST(WineKeltrimaGet, OnlyThePinnedPublishersInstallerArrives) {
     const std::string Material = KELTRIMA_AUTHENTICODE_DIR;
     const std::string Pin = ReadFile(Material + "/pki/publisher.pin").substr(0, 64);
     const std::string Failed = "keltrima-get: 安装包签名校验失败！ ";
-    const TDateTime ServerDate = DateOf(1700000000);
+    // Without a timestamp on the signature, Wine checks the certificates as of the file's own time, which is
+    // the mirror's date by then: the mirror's files are dated now, after the test certificates were made.
+    const TDateTime ServerDate = DateOf(static_cast<std::int64_t>(std::time(nullptr)));
     const struct {
         const char* Name;
         const char* Variant; // the file the mirror serves
