@@ -34,21 +34,14 @@ TPublisherCheck Failed(TPublisherCheck Check, std::uint32_t Code) {
     return Check;
 }
 
-// No signature to check: none in the file, or a file of a kind that cannot carry one.
-bool MeansUnsigned(LONG Status) {
+// What a failed verification's status says: no signature to check (none in the file, or a file of a kind
+// that cannot carry one), a signature whose certificates do not lead to trust, or one that does not hold.
+TPublisherCheck FailureOf(LONG Status) {
     switch (static_cast<std::uint32_t>(Status)) {
     case static_cast<std::uint32_t>(TRUST_E_NOSIGNATURE):
     case static_cast<std::uint32_t>(TRUST_E_SUBJECT_FORM_UNKNOWN):
     case static_cast<std::uint32_t>(TRUST_E_PROVIDER_UNKNOWN):
-        return true;
-    default:
-        return false;
-    }
-}
-
-// The signature holds, but the certificates it comes with do not lead to trust.
-bool MeansUntrustedChain(LONG Status) {
-    switch (static_cast<std::uint32_t>(Status)) {
+        return TPublisherCheck::Unsigned;
     case static_cast<std::uint32_t>(CERT_E_EXPIRED):
     case static_cast<std::uint32_t>(CERT_E_VALIDITYPERIODNESTING):
     case static_cast<std::uint32_t>(CERT_E_UNTRUSTEDROOT):
@@ -57,9 +50,9 @@ bool MeansUntrustedChain(LONG Status) {
     case static_cast<std::uint32_t>(CERT_E_REVOKED):
     case static_cast<std::uint32_t>(CERT_E_WRONG_USAGE):
     case static_cast<std::uint32_t>(TRUST_E_EXPLICIT_DISTRUST):
-        return true;
+        return TPublisherCheck::UntrustedChain;
     default:
-        return false;
+        return TPublisherCheck::BadSignature;
     }
 }
 
@@ -158,14 +151,8 @@ TPublisherCheck VerifyFilePublisher(const std::string& FileName, const TPublishe
     }
     const TTrustVerification Verification(Path, File.Get());
     const LONG Status = Verification.Status();
-    if (MeansUnsigned(Status)) {
-        return Failed(TPublisherCheck::Unsigned, static_cast<std::uint32_t>(Status));
-    }
-    if (MeansUntrustedChain(Status)) {
-        return Failed(TPublisherCheck::UntrustedChain, static_cast<std::uint32_t>(Status));
-    }
     if (Status != 0) {
-        return Failed(TPublisherCheck::BadSignature, static_cast<std::uint32_t>(Status));
+        return Failed(FailureOf(Status), static_cast<std::uint32_t>(Status));
     }
     const CERT_CHAIN_CONTEXT* const Chain = Verification.SignerChain();
     if (Chain == nullptr || Chain->cChain == 0 || Chain->rgpChain[0]->cElement == 0) {
