@@ -1,11 +1,13 @@
 // A response's header block on any bytes, read as the HTTP layer reads it: the status line, each header
 // line, the lookups by name and the lengths. Never crashes; a value found has no blanks at its ends, a
-// header line with a name is found by that name, and a length read is the digits it was read from.
+// header line with a name is found by that name, a length read is the digits it was read from, and a body
+// framed by its length has the one length of its Content-Length lines.
 #include "platform/HttpText.h"
 #include "platform/Text.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
             __builtin_trap();
         }
     }
+    // A body framed by its length has the one length of every Content-Length line, the first one's too.
+    std::optional<std::uint64_t> Framed;
+    const platform::http::TBodyFraming Framing = platform::http::FramingOf(Lines, Framed);
+    std::uint64_t First = 0;
+    const auto FirstLength = platform::http::FindHeader(Lines, "Content-Length");
+    if (Framing == platform::http::TBodyFraming::Length &&
+        (!Framed || !FirstLength || !platform::http::ParseContentLength(*FirstLength, First) ||
+         First != *Framed)) {
+        __builtin_trap();
+    }
+    if (Framing == platform::http::TBodyFraming::Invalid && Framed) {
+        __builtin_trap();
+    }
+    (void)platform::http::IsEncoded(platform::http::FindHeader(Lines, "Content-Encoding").value_or(""));
     for (const char* Name : {"Content-Length", "Content-Range", "Content-Type", "Location", "ETag"}) {
         const auto Found = platform::http::FindHeader(Lines, Name);
         std::uint64_t Length = 0;

@@ -75,6 +75,73 @@ bool ParseLength(const std::string& Text, std::uint64_t& Value) {
     return true;
 }
 
+bool ParseContentLength(const std::string& Text, std::uint64_t& Value) {
+    std::optional<std::uint64_t> First;
+    std::string::size_type Pos = 0;
+    for (;;) {
+        const std::string::size_type Comma = Text.find(',', Pos);
+        std::uint64_t Item = 0;
+        if (!ParseLength(TrimBlanks(Text.substr(Pos, Comma - Pos)), Item) || (First && *First != Item)) {
+            return false;
+        }
+        First = Item;
+        if (Comma == std::string::npos) {
+            break;
+        }
+        Pos = Comma + 1;
+    }
+    Value = *First;
+    return true;
+}
+
+TBodyFraming FramingOf(const std::vector<std::string>& Lines, std::optional<std::uint64_t>& Length) {
+    Length.reset();
+    bool Invalid = false;
+    bool Coded = false;
+    std::string LastCoding;
+    for (const std::string& Line : Lines) {
+        std::string Name, Value;
+        if (Line.compare(0, 5, "HTTP/") == 0 || !SplitHeaderLine(Line, Name, Value)) {
+            continue;
+        }
+        if (SameText(Name, "Transfer-Encoding")) {
+            const std::string::size_type Comma = Value.rfind(',');
+            const std::string Coding =
+                TrimBlanks(Comma == std::string::npos ? Value : Value.substr(Comma + 1));
+            LastCoding = Coding.empty() ? LastCoding : Coding;
+            Coded = Coded || !Coding.empty();
+        } else if (SameText(Name, "Content-Length")) {
+            std::uint64_t Item = 0;
+            Invalid = Invalid || !ParseContentLength(Value, Item) || (Length && *Length != Item);
+            Length = Item;
+        }
+    }
+    if (Invalid) {
+        Length.reset();
+        return TBodyFraming::Invalid;
+    }
+    if (Coded) {
+        // Any other last coding leaves the end to the connection, whatever length was announced.
+        return SameText(LastCoding, "chunked") ? TBodyFraming::Chunked : TBodyFraming::Connection;
+    }
+    return Length ? TBodyFraming::Length : TBodyFraming::Connection;
+}
+
+bool IsEncoded(const std::string& ContentEncoding) {
+    std::string::size_type Pos = 0;
+    for (;;) {
+        const std::string::size_type Comma = ContentEncoding.find(',', Pos);
+        const std::string Coding = TrimBlanks(ContentEncoding.substr(Pos, Comma - Pos));
+        if (!Coding.empty() && !SameText(Coding, "identity")) {
+            return true;
+        }
+        if (Comma == std::string::npos) {
+            return false;
+        }
+        Pos = Comma + 1;
+    }
+}
+
 bool ParseContentRange(const std::string& Text, TContentRange& Range) {
     const std::string S = TrimBlanks(Text);
     if (S.compare(0, 6, "bytes ") != 0) {

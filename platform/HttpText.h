@@ -21,6 +21,18 @@ std::optional<std::string> FindHeader(const std::vector<std::string>& Lines, con
 // A length or offset: 1 to 19 decimal digits and nothing else (no sign, no blanks).
 bool ParseLength(const std::string& Text, std::uint64_t& Value);
 
+// How the end of a response's body is told from its header lines: by the last chunk of the chunked transfer
+// coding (when it is the last coding of Transfer-Encoding), by its Content-Length (only without a
+// Transfer-Encoding, which overrides it), or only by the end of the connection. Invalid: a Content-Length
+// that is no length, or lengths that differ, in one line ("42, 43") or in several, which frame nothing (RFC
+// 9112, 6.3); Length is then none.
+enum class TBodyFraming { Chunked, Length, Connection, Invalid };
+TBodyFraming FramingOf(const std::vector<std::string>& Lines, std::optional<std::uint64_t>& Length);
+// A Content-Length value: one length, or a list of the same length repeated ("42, 42").
+bool ParseContentLength(const std::string& Text, std::uint64_t& Value);
+// Whether a Content-Encoding value names a coding other than "identity" (letter case ignored), such as gzip.
+bool IsEncoded(const std::string& ContentEncoding);
+
 // A Content-Range "bytes FIRST-LAST/COMPLETE" (COMPLETE "*" when the server does not know it).
 struct TContentRange {
     std::uint64_t First = 0;

@@ -95,6 +95,7 @@ public:
 
     // State of the current exchange.
     bool FSent = false;
+    bool FConnected = false; // a connection is made (or an open one taken again) for it
     bool FHeadersDone = false;
     bool FDone = false;
     CURLcode FResult = CURLE_OK;
@@ -109,6 +110,7 @@ public:
     bool FChallengePending = false;
     std::string FLocation;
     std::vector<std::string> FFinalHeaders;
+    http::TBodyFraming FFraming = http::TBodyFraming::Connection;
     std::vector<char> FRing;
     std::size_t FRingStart = 0;
     std::size_t FRingEnd = 0;
@@ -133,6 +135,7 @@ public:
             FInMulti = false;
         }
         FSent = false;
+        FConnected = false;
         FHeadersDone = false;
         FDone = false;
         FResult = CURLE_OK;
@@ -146,6 +149,7 @@ public:
         FChallengePending = false;
         FLocation.clear();
         FFinalHeaders.clear();
+        FFraming = http::TBodyFraming::Connection;
         FRingStart = FRingEnd = 0;
         FErrorBuffer[0] = 0;
     }
@@ -218,6 +222,14 @@ public:
         }
         R.FBlock.push_back(Line);
         return Bytes;
+    }
+
+    // The connection is made, or an open one is taken again: from here on the server's silence counts.
+    static int ConnectedCallback(void* User, char*, char*, int, int) {
+        TRequest& R = *static_cast<TRequest*>(User);
+        R.FConnected = true;
+        R.FLastActivity = TClock::now();
+        return CURL_PREREQFUNC_OK;
     }
 
     static std::size_t WriteCallback(char* Data, std::size_t Size, std::size_t Count, void* User) {
@@ -479,6 +491,8 @@ bool TRequest::Configure(const void* Body, std::size_t Length) {
     SetOpt(E, CURLOPT_HEADERDATA, this);
     SetOpt(E, CURLOPT_WRITEFUNCTION, &TRequest::WriteCallback);
     SetOpt(E, CURLOPT_WRITEDATA, this);
+    SetOpt(E, CURLOPT_PREREQFUNCTION, &TRequest::ConnectedCallback);
+    SetOpt(E, CURLOPT_PREREQDATA, this);
     return true;
 }
 
@@ -553,6 +567,9 @@ bool HttpSendRequest(TRequest& Request, const void* Body, std::size_t Length) {
     R.FSent = true;
     const auto Idle =
         std::chrono::milliseconds(std::max(R.FSettings.ReceiveTimeout, R.FSettings.SendTimeout));
+    // Until the connection is made only the connect time-out counts (libcurl keeps it as well).
+    const auto Connecting =
+        R.FSettings.ConnectTimeout != 0 ? std::chrono::milliseconds(R.FSettings.ConnectTimeout) : Idle;
     R.FLastActivity = TClock::now();
     for (;;) {
         R.Perform();
@@ -565,7 +582,7 @@ bool HttpSendRequest(TRequest& Request, const void* Body, std::size_t Length) {
             R.ResetExchange();
             return Fail(ERROR_INTERNET_OPERATION_CANCELLED);
         }
-        const TClock::time_point Deadline = R.FLastActivity + Idle;
+        const TClock::time_point Deadline = R.FLastActivity + (R.FConnected ? Idle : Connecting);
         if (TClock::now() >= Deadline) {
             R.ResetExchange();
             return Fail(ERROR_INTERNET_TIMEOUT);
@@ -576,6 +593,12 @@ bool HttpSendRequest(TRequest& Request, const void* Body, std::size_t Length) {
         const int Code = R.MapResult();
         R.ResetExchange();
         return Fail(Code);
+    }
+    std::optional<std::uint64_t> Announced;
+    R.FFraming = http::FramingOf(R.FFinalHeaders, Announced);
+    if (R.FFraming == http::TBodyFraming::Invalid) {
+        R.ResetExchange();
+        return Fail(ERROR_HTTP_INVALID_SERVER_RESPONSE);
     }
     return true;
 }
@@ -646,6 +669,13 @@ bool HttpQueryHeader(TRequest& Request, const std::string& Name, std::string& Va
         return Fail(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
     }
     return FindHeader(Request, Name, Value);
+}
+
+bool HttpBodyEndIsChecked(TRequest& Request) {
+    const int Status = Request.FStatusCode;
+    const bool NoBody = Request.IsHead() || Status == 204 || Status == 304 || (Status >= 100 && Status < 200);
+    // libcurl fails a body that ends before its length or its last chunk (CURLE_PARTIAL_FILE).
+    return NoBody || Request.FFraming != http::TBodyFraming::Connection;
 }
 
 bool InternetReadFile(TRequest& Request, void* Buffer, std::size_t ToRead, std::size_t& Read) {

@@ -27,6 +27,9 @@
 // - INTERNET_OPTION_CA_FILE is refused: servers are verified against the system's certificate store.
 // - A stop or time-out in the middle of a fast transfer hands out the bytes up to the last whole piece
 //   of 64 KiB; the bytes after them are never handed out (a new request fetches them again).
+// - WinInet decodes the chunked transfer coding itself and ends a chunked body that the server cut off
+//   (inside a chunk or between two) like a whole one: no read fails, no error code is left. So the end of a
+//   chunked body is not checked there (HttpBodyEndIsChecked).
 #pragma once
 
 #include "platform/DateTime.h"
@@ -82,7 +85,10 @@ HRequest HttpOpenRequest(TConnection& Connection, const std::string& Verb, const
 bool HttpAddRequestHeaders(TRequest& Request, const std::string& Line, std::uint32_t Modifiers);
 // Sends the request with the body and waits for the final response headers. May be called again on the
 // same request (a new attempt: a new exchange with the server). False with the Internet error code
-// when no response came (cannot connect, name not resolved, time-out, refused redirect, ...).
+// when no response came (cannot connect, name not resolved, time-out, refused redirect, ...), and with
+// ERROR_HTTP_INVALID_SERVER_RESPONSE for a response whose Content-Length frames nothing (lengths that differ
+// or no length at all: platform/HttpText.h, FramingOf). The connect time-out bounds the wait for the
+// connection; once it is made, the send and receive time-outs bound each wait for the server.
 bool HttpSendRequest(TRequest& Request, const void* Body, std::size_t Length);
 // Text queries: status text, raw headers (every line ended by CR LF, the block ended by an empty line),
 // or a header's value. ERROR_HTTP_HEADER_NOT_FOUND when the response has no such header.
@@ -93,6 +99,10 @@ bool HttpQueryInfoNumber(TRequest& Request, std::uint32_t InfoLevel, std::uint64
 bool HttpQueryInfoSystemTime(TRequest& Request, std::uint32_t InfoLevel, TSystemTime& Value);
 // Any header of the final response by name (letter case ignored); the first one when repeated.
 bool HttpQueryHeader(TRequest& Request, const std::string& Name, std::string& Value);
+// Whether a body that the server cut short fails the read instead of ending like a whole one: a body of an
+// announced Content-Length, and over libcurl a chunked one that lacks its last chunk; never a body that
+// only the end of the connection ends. True for a response without a body (HEAD, 204, 304).
+bool HttpBodyEndIsChecked(TRequest& Request);
 // Reads up to ToRead bytes of the body: returns when ToRead bytes are there, the body has ended
 // (Read 0 at the end), or the receive time-out passed with no byte arriving. A failure after some bytes
 // were read returns those bytes, and the failure comes with the next call.

@@ -11,7 +11,11 @@ bool HttpQueryInfoNumber(TRequest& Request, std::uint32_t InfoLevel, std::uint64
     if (!HttpQueryInfo(Request, InfoLevel & ~HTTP_QUERY_FLAG_NUMBER, Text)) {
         return false;
     }
-    return http::ParseLength(Text, Value) ? true : common::Fail(ERROR_HTTP_INVALID_HEADER);
+    // A Content-Length may repeat its one value ("42, 42"); a send refuses one that does not.
+    const bool Read = (InfoLevel & 0xFFFF) == HTTP_QUERY_CONTENT_LENGTH
+                          ? http::ParseContentLength(Text, Value)
+                          : http::ParseLength(Text, Value);
+    return Read ? true : common::Fail(ERROR_HTTP_INVALID_HEADER);
 }
 
 bool HttpQueryInfoSystemTime(TRequest& Request, std::uint32_t InfoLevel, TSystemTime& Value) {

@@ -5,6 +5,7 @@
 #include "platform/HttpText.h"
 #include "platform/LastError.h"
 #include "platform/Text.h"
+#include "public/Answer.h"
 #include "public/ClientFiles.h"
 #include "public/ClientText.h"
 
@@ -30,44 +31,8 @@ bool IsStrongETag(const std::string& ETag) {
     return ETag.size() >= 2 && ETag.front() == '"' && ETag.back() == '"';
 }
 
-// A target that is itself a web page may be one.
-bool IsHtmlFileName(const std::string& FileName) {
-    const std::string Name = platform::ExtractFileName(FileName);
-    const std::string::size_type Dot = Name.find_last_of('.');
-    const std::string Ext = Dot == std::string::npos ? std::string() : Name.substr(Dot);
-    return platform::SameText(Ext, ".html") || platform::SameText(Ext, ".htm");
-}
-
-bool AnswersHtml(inet::TRequest& Request) {
-    std::string Type;
-    return inet::HttpQueryInfo(Request, inet::HTTP_QUERY_CONTENT_TYPE, Type) &&
-           platform::http::IsHtmlMediaType(Type);
-}
-
 bool Cancelled() {
     return platform::GetLastError() == platform::ERROR_INTERNET_OPERATION_CANCELLED;
-}
-
-std::uint64_t StatusOf(inet::TRequest& Request) {
-    std::uint64_t Status = 0;
-    inet::HttpQueryInfoNumber(Request, inet::HTTP_QUERY_STATUS_CODE | inet::HTTP_QUERY_FLAG_NUMBER, Status);
-    return Status;
-}
-
-// What an answer says about the entity: its Content-Length (0 when none), Last-Modified (0 when none or not
-// a date) and ETag.
-TEntityFacts FactsOf(inet::TRequest& Request) {
-    TEntityFacts Facts;
-    inet::HttpQueryInfoNumber(Request, inet::HTTP_QUERY_CONTENT_LENGTH | inet::HTTP_QUERY_FLAG_NUMBER,
-                              Facts.Length);
-    platform::TSystemTime Time;
-    if (!inet::HttpQueryInfoSystemTime(
-            Request, inet::HTTP_QUERY_LAST_MODIFIED | inet::HTTP_QUERY_FLAG_SYSTEMTIME, Time) ||
-        !platform::EncodeDateTime(Time, Facts.LastModified)) {
-        Facts.LastModified = 0;
-    }
-    inet::HttpQueryHeader(Request, "ETag", Facts.ETag);
-    return Facts;
 }
 
 std::uint32_t Clamp32(std::uint64_t Value) {
@@ -226,11 +191,12 @@ TDownloadCall::TNext TDownloadCall::Probe() {
     if (!FRequest || !FRequests._SendRequest(FRequest.get(), FAttempts, nullptr, &Sent)) {
         return Unsent(Sent, TFailureKind::ProbeFailed, TFailureKind::ProbeRefused);
     }
-    if (AnswersHtml(*FRequest) && !IsHtmlFileName(FFileName)) {
-        return Fail(TFailureKind::NotAnInstaller);
+    const TAnswer Answer = ReadAnswer(*FRequest);
+    if (const std::optional<TFailureKind> Refusal = RefusalOf(Answer, FFileName)) {
+        return Fail(*Refusal);
     }
     FHeadAsked = true;
-    FHead = FEntity = FactsOf(*FRequest);
+    FHead = FEntity = Answer.Facts;
     if (TooLarge(FEntity.Length)) {
         return Fail(TFailureKind::TooLarge);
     }
@@ -297,10 +263,11 @@ TDownloadCall::TNext TDownloadCall::Request() {
     if (!FRequests._SendRequest(FRequest.get(), FAttempts, nullptr, &Sent)) {
         return Unsent(Sent, TFailureKind::RequestFailed, TFailureKind::RequestRefused);
     }
-    if (AnswersHtml(*FRequest) && !IsHtmlFileName(FFileName)) {
-        return Fail(TFailureKind::NotAnInstaller);
+    const TAnswer Answer = ReadAnswer(*FRequest);
+    if (const std::optional<TFailureKind> Refusal = RefusalOf(Answer, FFileName)) {
+        return Fail(*Refusal);
     }
-    return TakeAnswer();
+    return TakeAnswer(Answer);
 }
 
 // A resumed request names the version it continues: the server sends the rest only while the file is still
@@ -318,10 +285,11 @@ bool TDownloadCall::AddValidator() {
 
 // What the GET's answer says about the entity. A 200 to a resumed request starts the temporary file over:
 // the server ignored the range, or the file changed.
-TDownloadCall::TNext TDownloadCall::TakeAnswer() {
-    TEntityFacts Answer = FactsOf(*FRequest);
-    if (StatusOf(*FRequest) == 206) {
-        const TNext Next = TakePart(Answer);
+TDownloadCall::TNext TDownloadCall::TakeAnswer(const TAnswer& Answer) {
+    TEntityFacts Facts = Answer.Facts;
+    FEndChecked = Answer.EndChecked;
+    if (Answer.Status == 206) {
+        const TNext Next = TakePart(Facts);
         if (Next != TNext::Go || FIsResume) {
             return Next;
         }
@@ -329,7 +297,7 @@ TDownloadCall::TNext TDownloadCall::TakeAnswer() {
         FIsResume = false;
         FStartPos = 0;
     }
-    return TakeWhole(Answer);
+    return TakeWhole(Facts);
 }
 
 // A 206 must begin where the temporary file ends (at 0 when nothing was asked), run to the entity's end, and
@@ -476,14 +444,16 @@ std::optional<TFailureKind> TDownloadCall::Overran() const {
 }
 
 // The body has ended: the last report repeats the last measurement (its Stop answer comes too late to
-// matter), and the file is complete only at the entity's length.
+// matter). The file is complete only at the entity's length; without any length, only when the body's end
+// is one a cut cannot fake (its last chunk, its own Content-Length of 0): a connection that just closes
+// ends a cut body the same way.
 TDownloadCall::TNext TDownloadCall::EndOfBody(std::int64_t RemainTime, std::int64_t Speed) {
     Report(dsProgress, "", Position(), static_cast<std::int64_t>(FEntity.Length), RemainTime, Speed);
+    if (FEntity.Length == 0 && !FEndChecked) {
+        return Fail(TFailureKind::EndUnknown);
+    }
     if (FEntity.Length != 0 && static_cast<std::uint64_t>(FFile.Size()) != FEntity.Length) {
         return Fail(TFailureKind::SizeMismatch);
-    }
-    if (!ChecksInstaller(FClient.Settings)) {
-        ForgetState(); // else when the signature holds
     }
     return TNext::Done;
 }
@@ -543,6 +513,11 @@ bool TDownloadCall::PutInPlace() {
     FResult = 0;
     platform::FlushFolder(
         platform::ExtractFilePath(FFileName)); // the rename is done; a failed flush changes nothing
+    if (FTempInUse) {
+        // Only now: should the rename fail (a folder put at the target's name), the complete file keeps
+        // its state, and the next run needs nothing but the rename.
+        ForgetState();
+    }
     return true;
 }
 
@@ -553,9 +528,6 @@ bool TDownloadCall::PutInPlace() {
 bool TDownloadCall::SignatureHolds() {
     switch (CheckSignature(FTempName)) {
     case TSignatureVerdict::Valid:
-        if (FTempInUse) {
-            ForgetState(); // as the end of the body does without a key
-        }
         return true;
     case TSignatureVerdict::Stopped:
         FResult = 1;

@@ -2,13 +2,15 @@
 //
 //   Begin     the side files' names and folder, the begin report, the session and the connection
 //   Lock      the temporary file opened (never through a link) and locked: one download per target
-//   Probe     in resume mode the HEAD: the entity's length, date and tag; a web page refused; the size
-//             limit; a target already complete (and, with the maker's key or publisher, signed)
+//   Probe     in resume mode the HEAD: the entity's length, date and tag; a web page or a coded body
+//             refused; the size limit; a target already complete (and, with the maker's key or publisher,
+//             signed)
 //   Decide    whether the temporary file is continued: the hook, else DecideResume on the state file
-//   Request   the GET, and what its answer says about the entity (status, range, length, type)
+//   Request   the GET, and what its answer says about the entity (status, range, length, type, coding)
 //   Open      the temporary file cut to where the body continues it, the state file naming the entity,
 //             the read buffer
-//   Transfer  the body into the temporary file with the progress reports, and the size check at its end
+//   Transfer  the body into the temporary file with the progress reports, and the checks at its end: the
+//             entity's length, or without one a body whose end a cut cannot fake
 //   Finish    the complete file flushed, its signature checked (with the maker's key or publisher), and
 //             put in the target's place (or the lock let go), the end report
 //
@@ -33,6 +35,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+
+struct TAnswer;
 
 // What a client hands each of its download calls: itself (for the side files' names and the signature's
 // request, and as the hook's sender while it lives), its settings, and its two records the call writes.
@@ -72,7 +76,7 @@ private:
     TNext RunSteps();
     bool CallHook();
     bool AddValidator();
-    TNext TakeAnswer();
+    TNext TakeAnswer(const TAnswer& Answer);
     TNext TakePart(TEntityFacts& Answer);
     TNext TakeWhole(const TEntityFacts& Answer);
     TNext WrongRange();
@@ -118,6 +122,7 @@ private:
     TEntityFacts FHead;   // as the HEAD (and the hook) announced it
     TEntityFacts FEntity; // what the call fetches, and the state file names
     bool FIsResume = false;
+    bool FEndChecked = false; // the GET's body fails its read when cut (else its end is only the close)
     std::uint64_t FStartPos = 0;
     std::uint64_t FReceived = 0;
     bool FTargetFoundComplete = false;

@@ -41,6 +41,8 @@ constexpr TTextRow Texts[] = {
     {TFailureKind::DeleteTarget, "删除[%s]文件失败", TTail::AlwaysSystem},
     {TFailureKind::Rename, "重命名[%s]文件失败", TTail::AlwaysSystem},
     {TFailureKind::Signature, "安装包签名校验失败！", TTail::None},
+    {TFailureKind::Encoded, "服务器返回的数据经过了压缩或其他编码，不是安装包本身！", TTail::None},
+    {TFailureKind::EndUnknown, "服务器未告知文件大小，无法确认文件已完整下载！", TTail::None},
     {TFailureKind::Raised, "[THttpClient.DownloadFile]%s", TTail::None},
 };
 static_assert(std::size(Texts) == static_cast<std::size_t>(TFailureKind::Raised) + 1, "one row per kind");

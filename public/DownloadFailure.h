@@ -26,6 +26,8 @@ enum class TFailureKind : std::uint8_t {
     DeleteTarget,   // the old target cannot be deleted (Detail: its name)
     Rename,         // the temporary file cannot take the target's name (Detail: the temporary name)
     Signature,      // no signature of the maker's holds for the file, or none could be had (Detail: why)
+    Encoded,        // an answer in a Content-Encoding (gzip, ...) that nobody asked for: not the file's bytes
+    EndUnknown,     // no length anywhere, and a body whose end cannot be told from a cut
     Raised,         // an error was raised inside the call (Detail: its message); reported as dsError
 };
 

@@ -10,6 +10,7 @@ import hashlib
 import os
 import random
 import shutil
+import signal
 import socket
 import struct
 import subprocess
@@ -80,6 +81,15 @@ def wait_for(predicate, timeout, interval=0.05, what="condition"):
             return value
         time.sleep(interval)
     raise TimeoutError("timed out after %.0f s waiting for %s" % (timeout, what))
+
+
+def parent_of(pid):
+    """The parent process id of pid, or None when it is gone."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return int(f.read().rsplit(")", 1)[1].split()[1])
+    except (OSError, IndexError, ValueError):
+        return None
 
 
 class Mirrors:
@@ -173,6 +183,20 @@ http {
 
         wait_for(listening, 10, what="nginx to listen")
         return self
+
+    @contextlib.contextmanager
+    def paused(self):
+        """The mirrors fall silent inside the block: nginx and its workers are stopped (SIGSTOP) and go on
+        where they were at its end (SIGCONT). A transfer then cannot end while a test looks at it."""
+        workers = [int(p) for p in os.listdir("/proc") if p.isdigit() and parent_of(int(p)) == self.proc.pid]
+        pids = [self.proc.pid] + workers
+        for pid in pids:
+            os.kill(pid, signal.SIGSTOP)
+        try:
+            yield
+        finally:
+            for pid in pids:
+                os.kill(pid, signal.SIGCONT)
 
     def stop(self):
         if self.proc and self.proc.poll() is None:

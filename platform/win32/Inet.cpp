@@ -12,7 +12,12 @@
 // What WinInet would do differently from the promises of Inet.h is done here: redirects are followed by
 // this file (so that an HTTPS request is never redirected to HTTP and a redirect goes to TLS only with the
 // certificate checked), the flags that loosen certificate checks are never passed on, the 64-bit numbers
-// and dates are read from the header text, and a body that ends before its Content-Length fails the read.
+// and dates are read from the header text, a response whose lengths disagree is refused (WinInet takes the
+// first number it finds), a body that ends before its Content-Length fails the read, an IPv6 address goes
+// into the Host line in brackets (WinInet writes "::1:8080"), and the connect time-out alone bounds the wait
+// for the connection. A chunked body WinInet decodes itself, and it hands out one that was cut off like a
+// whole one (under Wine a read after a cut inside a chunk or between two ends with success and no bytes,
+// GetLastError 0, as after the last chunk): its end stays unchecked.
 #include "platform/Inet.h"
 
 #include "platform/HttpText.h"
@@ -269,8 +274,40 @@ struct TSendResult {
     DWORD Error = 0;
 };
 
+// The lines of a header block, without their line ends.
+std::vector<std::string> SplitLines(const std::string& Block) {
+    std::vector<std::string> Lines;
+    std::string::size_type Pos = 0;
+    while (Pos < Block.size()) {
+        std::string::size_type End = Block.find('\n', Pos);
+        if (End == std::string::npos) {
+            End = Block.size();
+        }
+        std::string Line = Block.substr(Pos, End - Pos);
+        if (!Line.empty() && Line.back() == '\r') {
+            Line.pop_back();
+        }
+        if (!Line.empty()) {
+            Lines.push_back(Line);
+        }
+        Pos = End + 1;
+    }
+    return Lines;
+}
+
 bool IsRedirect(std::uint64_t Status) {
     return Status == 301 || Status == 302 || Status == 303 || Status == 307 || Status == 308;
+}
+
+// "Host:[::1]:8080" for an IPv6 address (the port left out when it is the scheme's own); "" for a name or
+// an IPv4 address, whose Host line WinInet writes right.
+std::string BracketedHostLine(const std::string& Host, INTERNET_PORT Port, bool Secure) {
+    if (Host.find(':') == std::string::npos) {
+        return std::string();
+    }
+    const INTERNET_PORT Default = Secure ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT;
+    return "Host:[" + Host + "]" +
+           (Port == 0 || Port == Default ? std::string() : ":" + std::to_string(Port));
 }
 
 // A header query on the caller's thread (the headers are there: nothing waits). Name is the header's name
@@ -343,6 +380,8 @@ public:
     bool FHeadersDone = false;
     bool FBodyEnded = false;
     int FStickyError = 0;
+    bool FNoBody = false; // HEAD, 1xx, 204, 304
+    http::TBodyFraming FFraming = http::TBodyFraming::Connection;
     std::optional<std::uint64_t> FExpected; // the body's length, when the response announces one
     std::uint64_t FReceived = 0;
     std::shared_ptr<TRead> FRead;
@@ -358,6 +397,8 @@ public:
         FHeadersDone = false;
         FBodyEnded = false;
         FStickyError = 0;
+        FNoBody = false;
+        FFraming = http::TBodyFraming::Connection;
         FExpected.reset();
         FReceived = 0;
     }
@@ -389,15 +430,17 @@ public:
                                  static_cast<DWORD>(Body->size()));
             Result->Error = Result->Ok ? 0 : ::GetLastError();
         };
-        // The idle time counts from the last sign of the server; before the connection is made, from the
-        // end of the connect time-out (which WinInet keeps itself). WinInet's own receive time-out is not
-        // kept while it waits for the headers under Wine.
+        // Until the connection is made the connect time-out counts; from then on the idle time, from the
+        // last sign of the server. WinInet's own time-outs are not kept under Wine: its connect goes on
+        // past the connect time-out, and its receive time-out is not kept while it waits for the headers.
         const auto Idle =
             std::chrono::milliseconds(std::max(FSettings.SendTimeout, FSettings.ReceiveTimeout));
         const TClock::time_point Connecting =
-            TClock::now() + std::chrono::milliseconds(FSettings.ConnectTimeout);
+            TClock::now() +
+            (FSettings.ConnectTimeout != 0 ? std::chrono::milliseconds(FSettings.ConnectTimeout) : Idle);
         const auto Deadline = [&Handle, Idle, Connecting] {
-            return Handle->LastActivity().value_or(Connecting) + Idle;
+            const std::optional<TClock::time_point> Last = Handle->LastActivity();
+            return Last ? *Last + Idle : Connecting;
         };
         switch (Helper().Run(Job, FSettings.StopCheck, Deadline)) {
         case THelper::TEnd::Stopped:
@@ -412,8 +455,10 @@ public:
         return Result->Ok ? true : Fail(InternetError(Result->Error));
     }
 
-    std::shared_ptr<THandle> Open(const std::shared_ptr<THandle>& Connection, const std::string& Verb,
-                                  const std::string& Path, DWORD Flags) {
+    // A request handle on Connection, to Host and Port, with the header lines.
+    std::shared_ptr<THandle> Open(const std::shared_ptr<THandle>& Connection, const std::string& Host,
+                                  INTERNET_PORT Port, const std::string& Verb, const std::string& Path,
+                                  DWORD Flags) {
         const std::wstring WideVerb = Widen(Verb), WidePath = Widen(Path);
         auto Handle = std::make_shared<THandle>(nullptr, Connection);
         HINTERNET H = HttpOpenRequestW(Connection->Get(), WideVerb.c_str(), WidePath.c_str(), L"HTTP/1.1",
@@ -437,8 +482,16 @@ public:
                                    static_cast<DWORD>(Password.size()));
             }
         }
+        std::vector<std::string> Lines;
+        const std::string HostLine = BracketedHostLine(Host, Port, (Flags & INTERNET_FLAG_SECURE) != 0);
+        if (!HostLine.empty()) {
+            Lines.push_back(HostLine); // a Host line of the caller's replaces it
+        }
         for (const auto& Entry : FHeaders) {
-            const std::wstring Line = Widen(Entry.second);
+            Lines.push_back(Entry.second);
+        }
+        for (const std::string& Text : Lines) {
+            const std::wstring Line = Widen(Text);
             if (!HttpAddRequestHeadersW(H, Line.c_str(), static_cast<DWORD>(Line.size()),
                                         HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE)) {
                 Fail(InternetError(::GetLastError()));
@@ -591,12 +644,14 @@ bool HttpSendRequest(TRequest& Request, const void* Body, std::size_t Length) {
     std::string Verb = R.FVerb;
     std::string Path = common::EscapeObjectName(R.FObjectName);
     DWORD Flags = R.FFlags;
+    std::string Host = R.FSettings.HostName;
+    INTERNET_PORT Port = R.FSettings.Port;
     std::shared_ptr<THandle> Handle;
     for (int Hop = 0;; ++Hop) {
         if (R.FSettings.StopCheck && R.FSettings.StopCheck()) {
             return Fail(ERROR_INTERNET_OPERATION_CANCELLED);
         }
-        Handle = R.Open(Connection, Verb, Path, Flags);
+        Handle = R.Open(Connection, Host, Port, Verb, Path, Flags);
         if (!Handle || !R.SendOnce(Handle, SharedBody)) {
             return false;
         }
@@ -625,13 +680,15 @@ bool HttpSendRequest(TRequest& Request, const void* Body, std::size_t Length) {
                 (Parts.Scheme != INTERNET_SCHEME_HTTP && Parts.Scheme != INTERNET_SCHEME_HTTPS)) {
                 return Fail(ERROR_HTTP_REDIRECT_FAILED);
             }
-            const std::wstring Host = Widen(Parts.HostName);
-            HINTERNET H = InternetConnectW(R.FConnection->Parent()->Get(), Host.c_str(), Parts.Port, nullptr,
-                                           nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+            const std::wstring WideHost = Widen(Parts.HostName);
+            HINTERNET H = InternetConnectW(R.FConnection->Parent()->Get(), WideHost.c_str(), Parts.Port,
+                                           nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
             if (!H) {
                 return Fail(InternetError(::GetLastError()));
             }
             Connection = std::make_shared<THandle>(H, R.FConnection->Parent());
+            Host = Parts.HostName;
+            Port = Parts.Port;
             Path = common::EscapeObjectName(Parts.UrlPath.empty() ? "/" + Parts.ExtraInfo
                                                                   : Parts.UrlPath + Parts.ExtraInfo);
             Flags = Parts.Scheme == INTERNET_SCHEME_HTTPS ? (Flags | INTERNET_FLAG_SECURE)
@@ -646,19 +703,27 @@ bool HttpSendRequest(TRequest& Request, const void* Body, std::size_t Length) {
         }
         Handle->Close();
     }
+    std::string Text;
+    std::uint64_t Status = 0;
+    QueryText(Handle->Get(), HTTP_QUERY_STATUS_CODE, std::string(), Text);
+    http::ParseLength(Text, Status);
+    std::string Raw;
+    std::optional<std::uint64_t> Announced;
+    const http::TBodyFraming Framing =
+        QueryText(Handle->Get(), HTTP_QUERY_RAW_HEADERS_CRLF, std::string(), Raw)
+            ? http::FramingOf(SplitLines(Raw), Announced)
+            : http::TBodyFraming::Connection;
+    if (Framing == http::TBodyFraming::Invalid) {
+        Handle->Close();
+        return Fail(ERROR_HTTP_INVALID_SERVER_RESPONSE);
+    }
     R.FHandle = Handle;
     R.FSent = true;
     R.FHeadersDone = true;
-    std::string Text;
-    std::uint64_t Status = 0, Expected = 0;
-    QueryText(Handle->Get(), HTTP_QUERY_STATUS_CODE, std::string(), Text);
-    http::ParseLength(Text, Status);
-    const bool NoBody = SameText(R.FVerb, "HEAD") || Status == 204 || Status == 304 || Status / 100 == 1;
-    std::string Encoding;
-    if (!NoBody && !QueryText(Handle->Get(), HTTP_QUERY_CUSTOM, "Transfer-Encoding", Encoding) &&
-        QueryText(Handle->Get(), HTTP_QUERY_CONTENT_LENGTH, std::string(), Text) &&
-        http::ParseLength(Text, Expected)) {
-        R.FExpected = Expected;
+    R.FNoBody = SameText(R.FVerb, "HEAD") || Status == 204 || Status == 304 || Status / 100 == 1;
+    R.FFraming = Framing;
+    if (!R.FNoBody && Framing == http::TBodyFraming::Length) {
+        R.FExpected = Announced;
     }
     return true;
 }
@@ -682,6 +747,11 @@ bool HttpQueryHeader(TRequest& Request, const std::string& Name, std::string& Va
         return Fail(ERROR_HTTP_HEADER_NOT_FOUND);
     }
     return QueryText(Request.FHandle->Get(), HTTP_QUERY_CUSTOM, Name, Value);
+}
+
+bool HttpBodyEndIsChecked(TRequest& Request) {
+    // Only a length is checked here: WinInet ends a cut chunked body like a whole one.
+    return Request.FNoBody || Request.FFraming == http::TBodyFraming::Length;
 }
 
 bool InternetReadFile(TRequest& Request, void* Buffer, std::size_t ToRead, std::size_t& Read) {

@@ -46,6 +46,20 @@ void Click(int x, int y) {
 
 const QColor Backdrop(128, 128, 128);
 
+// The screen once it shows the white form at Inside and, with Shadow, the band darkened at Band: the X server
+// and the compositing manager draw in their own time. Null when that did not come within ten seconds.
+QImage ScreenShowing(QPoint Inside, QPoint Band, bool Shadow) {
+    QImage screen;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            screen = Screen();
+            return !screen.isNull() && QColor(screen.pixel(Inside)) == QColor(Qt::white) &&
+                   (!Shadow || QColor(screen.pixel(Band)).red() < Backdrop.red() - 10);
+        },
+        10000);
+    return shown ? screen : QImage();
+}
+
 } // namespace
 
 class TestShadowX11 : public QObject {
@@ -77,11 +91,9 @@ private slots:
         TShadowedForm f(QRect(100, 100, 300, 200), Qt::white);
         QVERIFY(QTest::qWaitForWindowExposed(f.Form.get()));
         QVERIFY(f.WaitShown());
-        QTest::qWait(300);
-        const QImage screen = Screen();
-        QVERIFY(!screen.isNull());
-        QCOMPARE(QColor(screen.pixel(250, 200)), QColor(Qt::white)); // the form
-        const QColor band = screen.pixel(250, 301);                  // 2 pixels below the form
+        const QImage screen = ScreenShowing(QPoint(250, 200), QPoint(250, 301), true); // the form, the band
+        QVERIFY2(!screen.isNull(), "no shadow drawn below the form");
+        const QColor band = screen.pixel(250, 301); // 2 pixels below the form
         QVERIFY2(band.red() < Backdrop.red() - 10 && band.red() > 40, qPrintable(band.name()));
         QCOMPARE(QColor(screen.pixel(250, 330)), Backdrop); // past the band
 
@@ -105,7 +117,8 @@ private slots:
         TShadowedForm f(QRect(100, 100, 300, 200), Qt::white);
         QVERIFY(QTest::qWaitForWindowExposed(f.Form.get()));
         QVERIFY(f.WaitActive());
-        QTest::qWait(300);
+        QVERIFY(!ScreenShowing(QPoint(250, 200), QPoint(), false).isNull());
+        QTest::qWait(300); // time for a band to be drawn wrongly
         QVERIFY(!f.Shadow->ShadowVisible());
         const QImage screen = Screen();
         QCOMPARE(QColor(screen.pixel(250, 200)), QColor(Qt::white));
@@ -118,9 +131,8 @@ private slots:
         QVERIFY(StartCompositor());
         f.Shadow->MoveForm(QPoint(120, 110));
         QTRY_VERIFY(f.Shadow->ShadowVisible());
-        QTest::qWait(300);
-        const QColor band = Screen().pixel(270, 311);
-        QVERIFY2(band.red() < Backdrop.red() - 10, qPrintable(band.name()));
+        QVERIFY2(!ScreenShowing(QPoint(270, 210), QPoint(270, 311), true).isNull(),
+                 "no shadow after the move");
     }
 };
 

@@ -129,6 +129,8 @@ TEST(DownloadFailure, EveryKindHasItsText) {
         {{K::Write, EFBIG, ""}, "写文件失败:" + SysErrorMessage(EFBIG)},
         {{K::DeleteTarget, EISDIR, "/d/f.exe"}, "删除[/d/f.exe]文件失败:" + SysErrorMessage(EISDIR)},
         {{K::Rename, EPERM, "/d/f.exe.tmp"}, "重命名[/d/f.exe.tmp]文件失败:" + SysErrorMessage(EPERM)},
+        {{K::Encoded, 0, ""}, "服务器返回的数据经过了压缩或其他编码，不是安装包本身！"},
+        {{K::EndUnknown, 0, ""}, "服务器未告知文件大小，无法确认文件已完整下载！"},
         {{K::Raised, 0, "callback broke"}, "[THttpClient.DownloadFile]callback broke"},
     };
     for (const TCase& C : Cases) {
@@ -204,6 +206,45 @@ TEST(HttpText, LengthsAndRanges) {
             EXPECT_EQ(R.Last, C.Last) << C.Text;
             EXPECT_EQ(R.Complete, C.Complete) << C.Text;
         }
+    }
+}
+
+// How a body's end is told from the header lines, and the lengths that frame nothing.
+TEST(HttpText, FramingOfABody) {
+    using F = http::TBodyFraming;
+    struct TCase {
+        std::vector<std::string> Lines;
+        F Framing;
+        std::optional<std::uint64_t> Length;
+    };
+    const TCase Cases[] = {
+        {{"HTTP/1.1 200 OK", "Content-Length: 42"}, F::Length, 42},
+        {{"Content-Length: 42, 42", "content-length:42"}, F::Length, 42},
+        {{"Content-Length: 0"}, F::Length, 0},
+        {{"Content-Length: 5368709420"}, F::Length, 5368709420ull},
+        {{"Content-Length: 42, 43"}, F::Invalid, std::nullopt},
+        {{"Content-Length: 42", "Content-Length: 43"}, F::Invalid, std::nullopt},
+        {{"Content-Length: 42,"}, F::Invalid, std::nullopt},
+        {{"Content-Length: -1"}, F::Invalid, std::nullopt},
+        {{"Content-Length:"}, F::Invalid, std::nullopt},
+        {{"Transfer-Encoding: chunked"}, F::Chunked, std::nullopt},
+        {{"Transfer-Encoding: gzip, Chunked", "Content-Length: 42"}, F::Chunked, 42},
+        {{"Transfer-Encoding: gzip"}, F::Connection, std::nullopt},
+        {{"Transfer-Encoding: chunked", "Transfer-Encoding: gzip"}, F::Connection, std::nullopt},
+        {{"Transfer-Encoding: chunked", "Content-Length: 1, 2"}, F::Invalid, std::nullopt},
+        {{"HTTP/1.1 200 OK", "Content-Type: text/plain"}, F::Connection, std::nullopt},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Lines.back());
+        std::optional<std::uint64_t> Length = 7;
+        EXPECT_EQ(http::FramingOf(C.Lines, Length), C.Framing);
+        EXPECT_EQ(Length, C.Length);
+    }
+    for (const char* Coding : {"gzip", "identity, gzip", "br", " X-Unknown "}) {
+        EXPECT_TRUE(http::IsEncoded(Coding)) << Coding;
+    }
+    for (const char* Coding : {"", "identity", " IDENTITY ", ","}) {
+        EXPECT_FALSE(http::IsEncoded(Coding)) << Coding;
     }
 }
 

@@ -24,6 +24,7 @@
 using namespace platform;
 using namespace platform::inet;
 using testsupport::OverWinInet;
+using testsupport::ReplaceAll;
 using testsupport::SetEnvironment;
 using testsupport::TFaultServer;
 using testsupport::TNginxServer;
@@ -138,7 +139,7 @@ TEST_F(InetTest, ReadsNeverHoldTheWholeBody) {
         Offset += N;
         if (i == 1) {
             // The caller dawdles: nginx must wait, not fill our memory.
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            testsupport::Pause(300);
         }
         Peak = std::max(Peak, ResidentKiB() - Before);
     }
@@ -182,25 +183,154 @@ TEST_F(InetTest, AReadThatHitsTheTimeOutReturnsItsBytesAndFailsNext) {
 }
 
 TEST_F(InetTest, ASlowTrickleIsNotATimeOut) {
-    // 20 pieces 100 ms apart with a 300 ms idle time-out: every piece resets the deadline.
+    // 20 pieces 100 ms apart, two seconds in all, with a one-second idle time-out: every piece resets the
+    // deadline. Each gap is a tenth of the time-out: a busy machine delaying the server makes no silence.
     TFaultServer Server(R"({"responses": [{"body": ")" + std::string(200, 'b') +
                         R"(", "trickle": {"bytes": 10, "delay_ms": 100}}]})");
-    TOpen O = Open(Server.Port(), "GET", "/", 0, INTERNET_OPEN_TYPE_DIRECT, nullptr, 300);
+    TOpen O = Open(Server.Port(), "GET", "/", 0, INTERNET_OPEN_TYPE_DIRECT, nullptr, 1000);
     ASSERT_TRUE(HttpSendRequest(*O.Request, nullptr, 0));
     EXPECT_EQ(ReadAll(*O.Request), std::string(200, 'b'));
 }
 
-TEST_F(InetTest, ABodyCutShortFailsTheReadAfterItsBytes) {
-    TFaultServer Server(R"({"responses": [{"body": ")" + std::string(3000, 'c') +
-                        R"(", "close_after": 1200}]})");
-    TOpen O = Open(Server.Port(), "GET", "/");
-    ASSERT_TRUE(HttpSendRequest(*O.Request, nullptr, 0));
-    std::string Buffer(65536, '\0');
-    std::size_t N = 0;
-    ASSERT_TRUE(InternetReadFile(*O.Request, Buffer.data(), Buffer.size(), N));
-    EXPECT_EQ(N, 1200u);
-    EXPECT_FALSE(InternetReadFile(*O.Request, Buffer.data(), Buffer.size(), N));
-    EXPECT_EQ(GetLastError(), ERROR_INTERNET_CONNECTION_ABORTED);
+// How each body's end is told, and what a cut does to it. A Content-Length frames the body: a cut fails the
+// read after the bytes that came. Over libcurl the last chunk frames a chunked body just as well; WinInet
+// decodes the chunks itself and ends a cut chunked body like a whole one, so its end is not checked there. A
+// body that only the closing connection ends is never checked: whole or cut, it ends alike.
+TEST_F(InetTest, TheEndOfABodyIsCheckedWhereItCanBe) {
+    testsupport::TTempDir Files;
+    const std::string Body = testsupport::BinaryPattern(300000, 9);
+    const std::string File = Files.Write("body", Body);
+    const bool Chunks = !OverWinInet;
+    const int ChunkCut = Chunks ? ERROR_INTERNET_CONNECTION_ABORTED : 0;
+    struct TCase {
+        const char* Name;
+        std::string Answer;  // "@" stands for the body file
+        std::size_t Arrives; // the bytes handed out
+        bool Checked;        // HttpBodyEndIsChecked
+        int Error;           // of the read after them; 0 for an ordinary end
+    };
+    const TCase Cases[] = {
+        {"a Content-Length, whole", R"({"body_file": "@"})", 300000, true, 0},
+        {"a Content-Length, cut", R"({"body_file": "@", "close_after": 120000})", 120000, true,
+         ERROR_INTERNET_CONNECTION_ABORTED},
+        {"chunked, whole", R"({"body_file": "@", "chunked": true})", 300000, Chunks, 0},
+        {"chunked, cut inside a chunk", R"({"body_file": "@", "chunked": true, "close_after": 150000})",
+         150000, Chunks, ChunkCut},
+        {"chunked, cut between two chunks", R"({"body_file": "@", "chunked": true, "close_after": 131072})",
+         131072, Chunks, ChunkCut},
+        {"ended by the connection, whole", R"({"body_file": "@", "content_length": "omit"})", 300000, false,
+         0},
+        {"ended by the connection, cut",
+         R"({"body_file": "@", "content_length": "omit", "close_after": 120000})", 120000, false, 0},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TFaultServer Server(R"({"responses": [)" + ReplaceAll(C.Answer, "@", File) + "]}");
+        TOpen O = Open(Server.Port(), "GET", "/");
+        ASSERT_TRUE(HttpSendRequest(*O.Request, nullptr, 0)) << GetLastError();
+        EXPECT_EQ(HttpBodyEndIsChecked(*O.Request), C.Checked);
+        std::string Got, Buffer(65536, '\0');
+        int Error = 0;
+        for (;;) {
+            std::size_t N = 0;
+            if (!InternetReadFile(*O.Request, Buffer.data(), Buffer.size(), N)) {
+                Error = GetLastError();
+                break;
+            }
+            if (N == 0) {
+                break;
+            }
+            Got.append(Buffer, 0, N);
+        }
+        EXPECT_EQ(Error, C.Error);
+        EXPECT_EQ(Got.size(), C.Arrives);
+        EXPECT_TRUE(Got == Body.substr(0, C.Arrives)) << "byte-exact";
+    }
+    TFaultServer Server(R"({"responses": [{"body": "x", "content_length": "omit"}]})");
+    TOpen Head = Open(Server.Port(), "HEAD", "/");
+    ASSERT_TRUE(HttpSendRequest(*Head.Request, nullptr, 0));
+    EXPECT_TRUE(HttpBodyEndIsChecked(*Head.Request)) << "no body, nothing to cut";
+}
+
+// A Content-Length given more than once must give one length (RFC 9110, 8.6): lengths that differ, in one
+// line or in two, frame nothing, and the response is refused before any of its bytes count. WinInet alone
+// would take the first number.
+TEST_F(InetTest, AResponseWhoseLengthsDisagreeIsRefused) {
+    struct TCase {
+        const char* Name;
+        const char* Verb;
+        std::string Lines; // the Content-Length header lines, as JSON
+        bool Sent;
+        std::uint64_t Length; // when sent
+    };
+    const TCase Cases[] = {
+        {"two lengths in one line", "GET", R"([["Content-Length", "5, 10"]])", false, 0},
+        {"two lines that differ", "GET", R"([["Content-Length", "10"], ["Content-Length", "5"]])", false, 0},
+        {"no number", "GET", R"([["Content-Length", "ten"]])", false, 0},
+        {"two lengths in the HEAD's line", "HEAD", R"([["Content-Length", "10, 5"]])", false, 0},
+        {"one length given twice in a line", "GET", R"([["Content-Length", "10, 10"]])", true, 10},
+        {"one length in two lines", "GET", R"([["Content-Length", "10"], ["Content-Length", "10"]])", true,
+         10},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TFaultServer Server(R"({"responses": [{"body": "0123456789", "content_length": "omit", "headers": )" +
+                            C.Lines + "}]}");
+        TOpen O = Open(Server.Port(), C.Verb, "/");
+        ASSERT_EQ(HttpSendRequest(*O.Request, nullptr, 0), C.Sent);
+        if (!C.Sent) {
+            EXPECT_EQ(GetLastError(), ERROR_HTTP_INVALID_SERVER_RESPONSE);
+            continue;
+        }
+        std::uint64_t Length = 0;
+        EXPECT_TRUE(
+            HttpQueryInfoNumber(*O.Request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, Length));
+        EXPECT_EQ(Length, C.Length);
+        EXPECT_EQ(ReadAll(*O.Request), "0123456789");
+    }
+}
+
+// An IPv6 address goes into the Host line in brackets (RFC 9112, 3.2; nginx answers "Host: ::1:8080"
+// with 400), and the file arrives byte-exact.
+TEST_F(InetTest, AnIpv6AddressIsAHostInBrackets) {
+    if (!testsupport::HasIpv6Loopback()) {
+        GTEST_SKIP() << "this machine has no IPv6 loopback address (::1)";
+    }
+    TNginxServer Nginx(true);
+    const std::string Body = testsupport::BinaryPattern(3000000, 6);
+    Nginx.AddFile("f.bin", Body);
+    TOpen O = Open(Nginx.Port(), "GET", "/f.bin", 0, INTERNET_OPEN_TYPE_DIRECT, nullptr, 0, "::1");
+    ASSERT_TRUE(HttpSendRequest(*O.Request, nullptr, 0)) << GetLastError();
+    EXPECT_EQ(Status(*O.Request), 200u) << Nginx.ErrorLog();
+    EXPECT_TRUE(ReadAll(*O.Request) == Body) << "byte-exact";
+
+    TFaultServer Server(R"({"responses": [{"body": "x"}]})", "", "", "::1");
+    TOpen Head = Open(Server.Port(), "HEAD", "/", 0, INTERNET_OPEN_TYPE_DIRECT, nullptr, 0, "::1");
+    ASSERT_TRUE(HttpSendRequest(*Head.Request, nullptr, 0)) << GetLastError();
+    ASSERT_EQ(Server.Requests().size(), 1u);
+    EXPECT_EQ(Server.Requests()[0].Header("Host"), "[::1]:" + std::to_string(Server.Port()));
+}
+
+// While the connection is being made only the connect time-out counts; the receive time-out starts once it
+// is made. A server that drops every connection attempt is given up after the connect time-out alone, on
+// either side of the receive time-out. (The client's own is 60 s; shorter ones here, measured.)
+TEST_F(InetTest, AnUnansweredConnectionEndsAtTheConnectTimeOut) {
+    testsupport::TUnansweredPort Silent;
+    for (const std::uint32_t Connect : {1000u, 2500u}) {
+        const std::uint32_t Idle = 3500 - Connect; // 2500 ms, then 1000 ms
+        TOpen O = Open(Silent.Port(), "GET", "/", 0, INTERNET_OPEN_TYPE_DIRECT, nullptr, Idle);
+        InternetSetOption(*O.Session, INTERNET_OPTION_CONNECT_TIMEOUT, Connect);
+        O.Connection = InternetConnect(*O.Session, "127.0.0.1", Silent.Port(), "", "", INTERNET_SERVICE_HTTP);
+        O.Request = HttpOpenRequest(*O.Connection, "GET", "/", "HTTP/1.1", 0);
+        const auto Start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(HttpSendRequest(*O.Request, nullptr, 0));
+        const double Seconds = SecondsSince(Start);
+        EXPECT_EQ(GetLastError(), ERROR_INTERNET_TIMEOUT);
+        std::printf("connect time-out %u ms, receive time-out %u ms: gave up after %.0f ms\n", Connect, Idle,
+                    Seconds * 1000);
+        EXPECT_GE(Seconds, Connect / 1000.0 - 0.1);
+        EXPECT_LT(Seconds, Connect / 1000.0 + 0.9);
+    }
 }
 
 TEST_F(InetTest, RedirectsAreFollowedUnlessTheFlagSaysNo) {
@@ -377,8 +507,10 @@ TEST_F(InetTest, CredentialsAnswerAChallengeOnly) {
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
-        TFaultServer Server(R"({"responses": )" + C.Answers + "}");
-        const std::string ProxyAddress = "127.0.0.1:" + std::to_string(Server.Port());
+        // A host of its own: WinInet keeps the credentials a host accepted for the whole process.
+        TFaultServer Server(R"({"responses": )" + C.Answers + "}", "", "",
+                            testsupport::LoopbackHostOfItsOwn());
+        const std::string ProxyAddress = Server.Host() + ":" + std::to_string(Server.Port());
         HSession Session = C.ViaProxy ? InternetOpen("t", INTERNET_OPEN_TYPE_PROXY, ProxyAddress.c_str())
                                       : InternetOpen("t", INTERNET_OPEN_TYPE_DIRECT, nullptr);
         InternetSetOption(*Session, INTERNET_OPTION_USERNAME, std::string("pu"));
@@ -386,7 +518,7 @@ TEST_F(InetTest, CredentialsAnswerAChallengeOnly) {
         HConnection Connection =
             C.ViaProxy
                 ? InternetConnect(*Session, "mirror.invalid", 80, "", "", INTERNET_SERVICE_HTTP)
-                : InternetConnect(*Session, "127.0.0.1", Server.Port(), "u", "p", INTERNET_SERVICE_HTTP);
+                : InternetConnect(*Session, Server.Host(), Server.Port(), "u", "p", INTERNET_SERVICE_HTTP);
         HRequest Request = HttpOpenRequest(*Connection, "GET", "/f.txt", "HTTP/1.1", 0);
         ASSERT_TRUE(HttpSendRequest(*Request, nullptr, 0)) << GetLastError();
         EXPECT_EQ(Status(*Request), C.FinalStatus);
@@ -507,7 +639,7 @@ TEST_F(InetTest, AStopCheckEndsEveryWaitWithinASecond) {
         O.Request = HttpOpenRequest(*O.Connection, "GET", C.Path, "HTTP/1.1", 0);
         std::chrono::steady_clock::time_point StoppedAt;
         std::thread Stopper([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            testsupport::Pause(400);
             StoppedAt = std::chrono::steady_clock::now();
             Stop = true;
         });

@@ -1,7 +1,10 @@
 // The Windows pieces of the platform layer, run under Wine: names reach the disk in UTF-16 as written, the
 // lock of a side file keeps a second download out but lets readers in, a locked file can still take its
-// new name, and the system's codes and texts are Win32's.
+// new name, a side file's name is never written through to another file, and the system's codes and texts
+// are Win32's.
 #include "platform/win32/WindowsApi.h"
+// after it: FSCTL_SET_REPARSE_POINT
+#include <winioctl.h>
 
 #include "platform/Console.h"
 #include "platform/DateTime.h"
@@ -18,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -198,6 +202,79 @@ TEST(WindowsFiles, TheLockKeepsASecondWriterOutButNotReadersOrTheRename) {
     // With the first one closed, the lock is free again.
     ASSERT_TRUE(Second.OpenForWrite(Target, TFile::OpenAlways));
     EXPECT_TRUE(Second.TryLock());
+}
+
+// A second name of another file (a hard link) at a side file's name is not the download's to write.
+TEST(WindowsFiles, ASecondNameOfAnotherFileIsNeverWritten) {
+    TTempDir Dir;
+    const std::string Precious = Dir.Write("precious.doc", "the user's own file");
+    const std::string Temp = Dir.File(Installer + ".tmp");
+    ASSERT_TRUE(::CreateHardLinkW(win32::WidePath(Temp).c_str(), win32::WidePath(Precious).c_str(), nullptr));
+    TFile File;
+    EXPECT_FALSE(File.OpenForWrite(Temp, TFile::CreateAlways));
+    EXPECT_EQ(platform::GetLastError(), static_cast<int>(ERROR_TOO_MANY_LINKS));
+    EXPECT_FALSE(File.IsOpen());
+    EXPECT_EQ(testsupport::ReadFile(Precious), "the user's own file");
+}
+
+// A symbolic link or a junction at a side file's name is never followed: opening it for writing, asking
+// whether it is a regular file and reading it all refuse it, and what it points to stays as it was. Wine
+// makes neither kind (CreateSymbolicLinkW reports success and makes nothing, FSCTL_SET_REPARSE_POINT is not
+// supported) and shows a Unix link as a plain file, so there the test has nothing to plant and says so.
+TEST(WindowsFiles, ALinkAtASideFilesNameIsNeverFollowed) {
+    TTempDir Dir;
+    const std::string Precious = Dir.Write("folder/precious.doc", "the user's own file");
+    std::vector<std::string> Planted;
+    const std::string Symbolic = Dir.File(Installer + ".sdc");
+    const DWORD Unprivileged = 0x2; // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
+    ::CreateSymbolicLinkW(win32::WidePath(Symbolic).c_str(), win32::WidePath(Precious).c_str(), Unprivileged);
+    // A junction: a folder whose mount point names the folder of the precious file.
+    const std::string Junction = Dir.File(Installer + ".tmp");
+    ASSERT_TRUE(ForceDirectories(Junction));
+    {
+        const HANDLE Folder =
+            ::CreateFileW(win32::WidePath(Junction).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                          FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        const std::wstring Substitute = L"\\?"
+                                        L"?\\" +
+                                        win32::WidePath(Dir.File("folder"));
+        const WORD Bytes = static_cast<WORD>(Substitute.size() * sizeof(wchar_t));
+        std::vector<unsigned char> Data(16 + Bytes + 2 * sizeof(wchar_t), 0);
+        const auto Put16 = [&Data](std::size_t At, WORD Value) { std::memcpy(&Data[At], &Value, 2); };
+        const DWORD Tag = IO_REPARSE_TAG_MOUNT_POINT;
+        std::memcpy(&Data[0], &Tag, 4);
+        Put16(4, static_cast<WORD>(Data.size() - 8)); // the length of what follows the header
+        Put16(8, 0);                                  // the substitute name: offset, length
+        Put16(10, Bytes);
+        Put16(12, static_cast<WORD>(Bytes + sizeof(wchar_t))); // the print name: offset, length (none)
+        Put16(14, 0);
+        std::memcpy(&Data[16], Substitute.data(), Bytes);
+        DWORD Returned = 0;
+        if (Folder != INVALID_HANDLE_VALUE) {
+            ::DeviceIoControl(Folder, FSCTL_SET_REPARSE_POINT, Data.data(), static_cast<DWORD>(Data.size()),
+                              nullptr, 0, &Returned, nullptr);
+            ::CloseHandle(Folder);
+        }
+    }
+    for (const std::string& Name : {Symbolic, Junction}) {
+        const DWORD Attributes = ::GetFileAttributesW(win32::WidePath(Name).c_str());
+        if (Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+            Planted.push_back(Name);
+        }
+    }
+    if (Planted.empty()) {
+        GTEST_SKIP() << "neither a symbolic link nor a junction can be made here (Wine makes none)";
+    }
+    for (const std::string& Name : Planted) {
+        SCOPED_TRACE(Name);
+        TFile File;
+        EXPECT_FALSE(File.OpenForWrite(Name, TFile::CreateAlways));
+        EXPECT_FALSE(IsRegularFileOrMissing(Name));
+        std::string Content;
+        EXPECT_FALSE(ReadRegularFile(Name, Content, 1024));
+        EXPECT_TRUE(NameIsTaken(Name));
+    }
+    EXPECT_EQ(testsupport::ReadFile(Precious), "the user's own file");
 }
 
 TEST(WindowsProcess, SingleInstanceMutexExecutableAndConnectionState) {

@@ -417,7 +417,9 @@ TEST_F(RequestTest, StreamWriteFailureText) {
 TEST_F(RequestTest, ProxyAccessTypesThroughTheClient) {
     TNginxServer Nginx;
     Nginx.AddFile("f.txt", "origin");
-    TFaultServer Proxy(R"({"responses": [{"body": "via proxy"}]})");
+    // A proxy of its own: WinInet keeps the credentials a proxy accepted for the whole process.
+    TFaultServer Proxy(R"({"responses": [{"body": "via proxy"}]})", "", "",
+                       testsupport::LoopbackHostOfItsOwn());
     std::string Response;
     testsupport::SetEnvironment("http_proxy", Proxy.BaseUrl().c_str());
     Client->SetAccessType(atDirect);
@@ -432,7 +434,7 @@ TEST_F(RequestTest, ProxyAccessTypesThroughTheClient) {
     testsupport::SetEnvironment("http_proxy", nullptr);
 
     Client->SetAccessType(atProxy);
-    Client->SetProxy("127.0.0.1:" + std::to_string(Proxy.Port()));
+    Client->SetProxy(Proxy.Host() + ":" + std::to_string(Proxy.Port()));
     Client->SetProxyUser("pu");
     Client->SetProxyPassword("pp");
     EXPECT_TRUE(Client->Get("http://mirror.invalid/f.txt", nullptr, nullptr, Response));
@@ -453,15 +455,16 @@ TEST_F(RequestTest, ProxyCredentialsAnswerChallengesOnly) {
         "/p.txt": [{"status": 407, "reason": "Proxy Authentication Required",
                     "headers": [["Proxy-Authenticate", "Basic realm=\"proxy\""]]}, {"body": "proxy let us in"}],
         "/s.txt": [{"status": 401, "reason": "Unauthorized",
-                    "headers": [["WWW-Authenticate", "Basic realm=\"server\""]]}, {"body": "server let us in"}]}})");
+                    "headers": [["WWW-Authenticate", "Basic realm=\"server\""]]}, {"body": "server let us in"}]}})",
+                       "", "", testsupport::LoopbackHostOfItsOwn()); // a proxy and a server name of its own
     Client->SetAccessType(atProxy);
-    Client->SetProxy("127.0.0.1:" + std::to_string(Proxy.Port()));
+    Client->SetProxy(Proxy.Host() + ":" + std::to_string(Proxy.Port()));
     Client->SetProxyUser("pu");
     Client->SetProxyPassword("pp");
     std::string Response;
-    EXPECT_TRUE(Client->Get("http://mirror.invalid/p.txt", nullptr, nullptr, Response));
+    EXPECT_TRUE(Client->Get("http://credentials.mirror.invalid/p.txt", nullptr, nullptr, Response));
     EXPECT_EQ(Response, "proxy let us in");
-    EXPECT_TRUE(Client->Get("http://mirror.invalid/s.txt", nullptr, nullptr, Response));
+    EXPECT_TRUE(Client->Get("http://credentials.mirror.invalid/s.txt", nullptr, nullptr, Response));
     EXPECT_EQ(Response, "server let us in");
     const auto R = Proxy.Requests();
     ASSERT_EQ(R.size(), 4u);
@@ -470,6 +473,7 @@ TEST_F(RequestTest, ProxyCredentialsAnswerChallengesOnly) {
     EXPECT_FALSE(R[2].HasHeader("Authorization"));
     EXPECT_EQ(R[3].Header("Authorization"), "Basic cHU6cHA=");
     for (const auto& Request : R) {
-        EXPECT_EQ(ProxiedTarget(Request.Target).rfind("http://mirror.invalid/", 0), 0u) << Request.Target;
+        EXPECT_EQ(ProxiedTarget(Request.Target).rfind("http://credentials.mirror.invalid/", 0), 0u)
+            << Request.Target;
     }
 }

@@ -97,13 +97,6 @@ std::shared_ptr<THttpClient> NewResumeClient() {
     return Client;
 }
 
-std::string ReplaceAll(std::string S, const std::string& From, const std::string& To) {
-    for (std::size_t P = S.find(From); P != std::string::npos; P = S.find(From, P + To.size())) {
-        S.replace(P, From.size(), To);
-    }
-    return S;
-}
-
 std::string StateText(const std::string& ContentLen, const std::string& LastModified,
                       const std::string& ETag) {
     std::string Text = "[server]\r\nContentLen=" + ContentLen + "\r\nLastModified=" + LastModified + "\r\n";
@@ -111,6 +104,20 @@ std::string StateText(const std::string& ContentLen, const std::string& LastModi
         Text += "ETag=" + ETag + "\r\n";
     }
     return Text;
+}
+
+#ifdef KELTRIMA_GET_EXE
+const bool KeltrimaGetIsWindows = true;
+#else
+const bool KeltrimaGetIsWindows = false;
+#endif
+
+std::vector<std::string> KeltrimaGetArgs(const std::string& Url, const std::string& File) {
+#ifdef KELTRIMA_GET_EXE
+    return {KELTRIMA_GET_EXE, Url, File};
+#else
+    return {Url, File};
+#endif
 }
 
 TKeltrimaGet::TKeltrimaGet(const std::vector<std::string>& Args, const testsupport::TTempDir& Dir,

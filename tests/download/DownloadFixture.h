@@ -53,12 +53,17 @@ TDateTime DateOf(std::int64_t UnixSeconds);
 // A new client (not the shared one) in resume mode, with a short time-out.
 std::shared_ptr<THttpClient> NewResumeClient();
 
-// S with every From replaced by To (for the "@" placeholders of fault-server scripts).
-std::string ReplaceAll(std::string S, const std::string& From, const std::string& To);
+using testsupport::ReplaceAll;
 
 // The state file as written for a length and a date (and an entity tag when not empty), CR LF lines.
 std::string StateText(const std::string& ContentLen, const std::string& LastModified,
                       const std::string& ETag = std::string());
+
+// "keltrima-get URL FILE" as the arguments of TKeltrimaGet; for the Windows build, which runs under Wine, the
+// .exe comes first.
+std::vector<std::string> KeltrimaGetArgs(const std::string& Url, const std::string& File);
+// Whether the keltrima-get of these tests is the Windows build.
+extern const bool KeltrimaGetIsWindows;
 
 // keltrima-get started as a process with its standard output and error in files below Dir (named
 // "out.txt" and "err.txt", or Name + "-out.txt" and Name + "-err.txt" so that two runs can share a folder);

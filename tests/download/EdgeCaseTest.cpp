@@ -68,8 +68,9 @@ int GetCount(const TFaultServer& Server) {
 
 TEST(EdgeCases, Table) {
     const std::string Plain = R"({"body_file": "@", "last_modified": ")" + Date + R"("})";
+    // No length, but a body whose end a cut cannot fake: its last chunk.
     const std::string Slow =
-        R"({"body_file": "@", "content_length": "omit", "trickle": {"bytes": 4000, "delay_ms": 60}})";
+        R"({"body_file": "@", "chunked": true, "trickle": {"bytes": 4000, "delay_ms": 60}})";
     const std::vector<TEdgeCase> Cases = {
         {"stop at dsBegin: connects, then ends with -1", "[" + Plain + "]", nullptr, nullptr,
          [](const TReport& R) { return R.Status == dsBegin; }, -1, "BE", "",
@@ -179,12 +180,23 @@ TEST(EdgeCases, Table) {
              EXPECT_EQ(GetFileSize64(Run.Target + ".tmp"), 60000);
              EXPECT_FALSE(IsFilePresent(Run.Target));
          }},
-        {"target locked at the end (a folder holds the name): deletion text, temporary file kept",
+        {"target locked at the end (a folder holds the name): deletion text, the complete temporary file "
+         "and its state kept, so that the next run needs only the rename",
          "[" + Plain + "]", [](const TTempDir& D) { D.Write("f.exe/inside", "x"); }, nullptr, nullptr, -1,
          "BP+FE", "删除[",
          [](const TRun& Run) {
              EXPECT_THAT(Run.R.MessageOf(dsFail), StartsWith("删除[" + Run.Target + "]文件失败:"));
              EXPECT_EQ(ReadFile(Run.Target + ".tmp"), Bytes);
+             EXPECT_EQ(ReadFile(Run.Dir.File("f.exe.sdc")), StateText("100000", DateIso));
+             std::filesystem::remove_all(Run.Target);
+             const int Gets = GetCount(Run.Server);
+             TRecorder Next;
+             EXPECT_EQ(NewResumeClient()->DownloadFile(Run.Server.BaseUrl() + "/f.exe", Run.Target,
+                                                       Next.Callback(), 0, nullptr),
+                       0);
+             EXPECT_EQ(GetCount(Run.Server), Gets) << "no byte fetched again";
+             EXPECT_EQ(ReadFile(Run.Target), Bytes);
+             EXPECT_FALSE(IsFilePresent(Run.Target + ".tmp"));
          }},
         {"a link at the target's name, even one to nothing, is replaced by the file", "[" + Plain + "]",
          [](const TTempDir& D) {

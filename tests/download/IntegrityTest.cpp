@@ -77,8 +77,8 @@ TEST(Integrity, ABodyThatDoesNotMatchTheEntityIsNeverComplete) {
          Full +
              R"(, "status": 206, "range": "ignore", "headers": [["Content-Range", "bytes 0-599999/600000"]]})",
          false, 0, "", "-"},
-        {"no length in the HEAD nor the GET: the end of the body ends it",
-         Full + R"(, "content_length": "omit"})", true, 0, "", "-"},
+        {"no length in the HEAD nor the GET: the last chunk ends the body", Full + R"(, "chunked": true})",
+         true, 0, "", "-"},
         // A GET that names no version of its own (no date, no tag) continues the HEAD's entity; one that
         // names another version and no length is still held to the HEAD's length: an early end of a body
         // that announced nothing is never the whole file.
@@ -137,6 +137,59 @@ TEST(Integrity, ABodyThatDoesNotMatchTheEntityIsNeverComplete) {
     }
 }
 
+// With no length from the HEAD, the GET's body is complete only when its end is one a cut cannot fake: its
+// own length, or its last chunk. A chunked body cut inside a chunk or between two fails the read; a body
+// that only the closing connection ends fails as well, whole or not, since a cut ends it the same way. What
+// arrived stays, with a state that names no length (the next run starts over).
+TEST(Integrity, WithoutALengthOnlyABodyThatEndsItselfIsComplete) {
+    struct TCase {
+        const char* Name;
+        std::string Get;
+        std::int32_t Result;
+        std::string FailText;
+        std::size_t Kept; // bytes of the temporary file afterwards (with result -1)
+    };
+    const std::string ReadFailed =
+        "从网络读取文件失败:" + platform::SysErrorMessage(platform::ERROR_INTERNET_CONNECTION_ABORTED);
+    const std::string Chunked = R"({"body_file": "@", "content_length": "omit", "chunked": true)";
+    const TCase Cases[] = {
+        {"chunked, with its last chunk", Chunked + "}", 0, "", 0},
+        {"chunked, cut inside a chunk", Chunked + R"(, "close_after": 250000})", -1, ReadFailed, 250000},
+        {"chunked, cut between two chunks", Chunked + R"(, "close_after": 262144})", -1, ReadFailed, 262144},
+        {"a Content-Length on the GET", R"({"body_file": "@"})", 0, "", 0},
+        {"ended by the connection only, all bytes there", R"({"body_file": "@", "content_length": "omit"})",
+         -1, "服务器未告知文件大小，无法确认文件已完整下载！", 600000},
+        {"ended by the connection only, cut",
+         R"({"body_file": "@", "content_length": "omit", "close_after": 250000})", -1,
+         "服务器未告知文件大小，无法确认文件已完整下载！", 250000},
+    };
+    TTempDir Files;
+    const std::string Body = Files.Write("body", Bytes);
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const std::string Head =
+            R"({"body_file": "@", "content_length": "omit", "last_modified": ")" + Date + R"("})";
+        TFaultServer Server(R"({"routes": {"/f.exe": [)" + ReplaceAll(Head + ", " + C.Get, "@", Body) +
+                            "]}}");
+        TTempDir Dir;
+        const std::string Target = Dir.File("f.exe");
+        TRecorder R;
+        EXPECT_EQ(
+            NewResumeClient()->DownloadFile(Server.BaseUrl() + "/f.exe", Target, R.Callback(), 0, nullptr),
+            C.Result)
+            << R.MessageOf(dsFail);
+        EXPECT_EQ(R.MessageOf(dsFail), C.FailText);
+        if (C.Result == 0) {
+            EXPECT_EQ(ReadFile(Target), Bytes);
+            EXPECT_FALSE(IsFilePresent(Target + ".tmp"));
+            continue;
+        }
+        EXPECT_FALSE(IsFilePresent(Target)) << "never a file that may be cut";
+        EXPECT_EQ(ReadFile(Target + ".tmp"), Bytes.substr(0, C.Kept)) << "what arrived, to the byte";
+        EXPECT_EQ(ReadFile(Dir.File("f.exe.sdc")), StateText("0", DateIso));
+    }
+}
+
 // A body that runs on past the entity's length, or in resume mode past MaxFileSize when no length was
 // announced, is cut off there instead of being written until the disk is full.
 TEST(Integrity, ABodyThatRunsPastItsLengthIsCutOffThere) {
@@ -172,29 +225,57 @@ TEST(Integrity, ABodyThatRunsPastItsLengthIsCutOffThere) {
     }
 }
 
-// A captive portal answers with its login page: whether to the HEAD and the GET or to the GET only, the page
-// never becomes the installer, and a part from an earlier run stays with its state. A target that is itself
-// a web page may be one.
-TEST(Integrity, AnHtmlPageIsNeverTheInstaller) {
+// Answers that cannot be the installer never become it, whether the HEAD and the GET give them or the GET
+// only, and a part from an earlier run stays with its state: a captive portal's login page (a target that
+// is itself a web page may be one), a body in a Content-Encoding nobody asked for (its compressed bytes are
+// not the file's), and lengths that disagree within one answer (RFC 9110, 8.6: the answer frames nothing).
+TEST(Integrity, AnAnswerThatIsNotTheFileNeverBecomesIt) {
     const std::string Page = "<html><body>请登录</body></html>";
     const std::string Installer = R"({"body_file": "@", "last_modified": ")" + Date + "\"}";
     const std::string Login = R"({"body": ")" + Page + R"(", "headers": [["Content-Type", "text/html"]]})";
+    const std::string Gzip =
+        R"({"body_file": "@", "last_modified": ")" + Date + R"(", "content_encoding": "gzip"})";
+    const auto Lengths = [](const std::string& Lines) {
+        return R"({"body_file": "@", "content_length": "omit", "headers": )" + Lines + "}";
+    };
+    const std::string Invalid = platform::SysErrorMessage(platform::ERROR_HTTP_INVALID_SERVER_RESPONSE);
+    const std::string Encoded = "服务器返回的数据经过了压缩或其他编码，不是安装包本身！";
     struct TCase {
         const char* Name;
         std::string Answers;
         bool Resume;
         std::string TargetName;
         std::int32_t Result;
-        int Gets; // GET requests the server saw
+        int Gets;                 // GET requests the server saw
+        std::string FailText;     // with result -1
+        std::string Content = {}; // of the target, with result 0
     };
     const TCase Cases[] = {
-        {"HEAD and GET answer the login page", "[" + Login + "]", true, "f.exe", -1, 0},
-        {"the GET only answers the login page", "[" + Installer + ", " + Login + "]", true, "f.exe", -1, 1},
+        {"HEAD and GET answer the login page", "[" + Login + "]", true, "f.exe", -1, 0, NotAnInstaller},
+        {"the GET only answers the login page", "[" + Installer + ", " + Login + "]", true, "f.exe", -1, 1,
+         NotAnInstaller},
         {"a charset and capitals change nothing",
          "[" + Installer + R"(, {"body": "x", "headers": [["Content-Type", "TEXT/HTML; charset=UTF-8"]]}])",
-         true, "f.exe", -1, 1},
-        {"without resume mode (no HEAD)", "[" + Login + "]", false, "f.exe", -1, 1},
-        {"a target that is a web page", "[" + Login + "]", true, "page.HTML", 0, 1},
+         true, "f.exe", -1, 1, NotAnInstaller},
+        {"without resume mode (no HEAD)", "[" + Login + "]", false, "f.exe", -1, 1, NotAnInstaller},
+        {"a target that is a web page", "[" + Login + "]", true, "page.HTML", 0, 1, "", Page},
+        {"HEAD and GET answer in gzip, with the compressed length", "[" + Gzip + "]", true, "f.exe", -1, 0,
+         Encoded},
+        {"the GET only answers in gzip", "[" + Installer + ", " + Gzip + "]", true, "f.exe", -1, 1, Encoded},
+        {"without resume mode, in gzip", "[" + Gzip + "]", false, "f.exe", -1, 1, Encoded},
+        {"two lengths in one line", "[" + Lengths(R"([["Content-Length", "599000, 600000"]])") + "]", true,
+         "f.exe", -1, 0, "获取下载包信息失败:" + Invalid},
+        {"two lengths in one line of the GET",
+         "[" + Installer + ", " + Lengths(R"([["Content-Length", "599000, 600000"]])") + "]", true, "f.exe",
+         -1, 1, "[12152]" + Invalid},
+        {"two Content-Length lines that differ, on the GET",
+         "[" + Installer + ", " + Lengths(R"([["Content-Length", "600000"], ["Content-Length", "599000"]])") +
+             "]",
+         true, "f.exe", -1, 1, "[12152]" + Invalid},
+        {"one length given twice is one length",
+         "[" + Installer + ", " + Lengths(R"([["Content-Length", "600000, 600000"]], "range": "ignore")") +
+             "]",
+         true, "f.exe", 0, 1, "", Bytes},
     };
     TTempDir Files;
     const std::string Body = Files.Write("body", Bytes);
@@ -216,11 +297,11 @@ TEST(Integrity, AnHtmlPageIsNeverTheInstaller) {
             Gets += Request.Method == "GET";
         }
         EXPECT_EQ(Gets, C.Gets);
+        EXPECT_EQ(R.MessageOf(dsFail), C.FailText);
         if (C.Result == 0) {
-            EXPECT_EQ(ReadFile(Target), Page);
+            EXPECT_EQ(ReadFile(Target), C.Content);
             continue;
         }
-        EXPECT_EQ(R.MessageOf(dsFail), NotAnInstaller);
         EXPECT_FALSE(IsFilePresent(Target));
         EXPECT_EQ(ReadFile(Target + ".tmp"), Part) << "the earlier part stays";
         if (C.Resume) {

@@ -21,7 +21,7 @@ import keltrima_demo as demo  # noqa: E402
 PROGRAM = INSTALL_PICTURE = None
 PORT = 0
 SIZE = 3 * 1024 * 1024
-RATE = "768k"  # four seconds for the whole file: time enough to kill the program in the middle
+RATE = "768k"  # four seconds for the whole file: the kill comes after a third of it
 
 
 def different_pixels(screenshot, rect, picture, workdir):
@@ -97,17 +97,20 @@ class EndToEnd(unittest.TestCase):
                 partial = self.target + ".tmp"
                 demo.wait_for(lambda: os.path.exists(partial) and os.path.getsize(partial) > SIZE // 3, 60,
                               what="a third of the file")
-                # A second start while the first one downloads ends at once and leaves the first alone.
-                second = subprocess.run([self.exe], env=env, capture_output=True, timeout=30)
-                self.assertEqual(second.returncode, 0, second.stderr)
-                self.assertIsNone(proc.poll())
-                # While the transfer runs the Install picture is not there: the comparison above can fail.
-                shot = x.screenshot(os.path.join(self.dir, "running.png"))
-                left, top, _, _ = x.window_geometry(window)
-                differing = different_pixels(shot, (left + rx, top + ry, rw, rh), INSTALL_PICTURE, self.dir)
-                self.assertGreater(differing, rw * rh // 5, "an Install picture during the transfer")
-                proc.kill()
-                proc.wait()
+                # The mirror falls silent while the test looks, so that the transfer cannot end before the kill
+                # however slow this machine is.
+                with mirrors.paused():
+                    # A second start while the first one downloads ends at once and leaves the first alone.
+                    second = subprocess.run([self.exe], env=env, capture_output=True, timeout=30)
+                    self.assertEqual(second.returncode, 0, second.stderr)
+                    self.assertIsNone(proc.poll())
+                    # While the transfer runs the Install picture is not there: the comparison above can fail.
+                    shot = x.screenshot(os.path.join(self.dir, "running.png"))
+                    left, top, _, _ = x.window_geometry(window)
+                    differing = different_pixels(shot, (left + rx, top + ry, rw, rh), INSTALL_PICTURE, self.dir)
+                    self.assertGreater(differing, rw * rh // 5, "an Install picture during the transfer")
+                    proc.kill()
+                    proc.wait()
             finally:
                 cm.__exit__(None, None, None)
             kept = os.path.getsize(partial)

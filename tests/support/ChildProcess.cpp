@@ -11,6 +11,10 @@
 
 namespace testsupport {
 
+void Pause(int Milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(Milliseconds));
+}
+
 void TChildProcess::Start(const std::vector<std::string>& Argv, const std::string& LogFile) {
     Stop();
     std::vector<char*> Args;
@@ -57,7 +61,7 @@ void TChildProcess::Stop() {
             FPid = -1;
             return;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        Pause(10);
     }
     ::kill(FPid, SIGKILL);
     int Status = 0;

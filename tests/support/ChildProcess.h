@@ -29,5 +29,9 @@ private:
 int RunCommand(const std::string& ShellCommand);
 // Waits up to TimeoutMs for a TCP connection to 127.0.0.1:Port to succeed.
 bool WaitForPort(unsigned short Port, int TimeoutMs);
+// Waits Milliseconds on the calling thread. On Windows with the system's Sleep: under Wine, MinGW's
+// std::this_thread::sleep_for was seen to return at once on the main thread after some of the client's
+// requests had run, which turned every wait of these fixtures into a few microseconds.
+void Pause(int Milliseconds);
 
 } // namespace testsupport

@@ -2,6 +2,7 @@
 
 #include "platform/HttpText.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -46,14 +47,20 @@ void MakeSelfSignedCertificate(const TTempDir& Dir, std::string& CertFile, std::
     }
 }
 
+std::string LoopbackHostOfItsOwn() {
+    static std::atomic<unsigned> Taken{0};
+    const unsigned N = Taken++;
+    return "127.0." + std::to_string(1 + N / 250) + "." + std::to_string(1 + N % 250);
+}
+
 TFaultServer::TFaultServer(const std::string& ScriptJson, const std::string& CertFile,
-                           const std::string& KeyFile)
-    : FTls(!CertFile.empty()) {
+                           const std::string& KeyFile, const std::string& Host)
+    : FHost(Host), FTls(!CertFile.empty()) {
     const std::string Script = FDir.Write("script.json", ScriptJson);
     const std::string PortFile = FDir.File("port");
     std::vector<std::string> Argv = {
-        "python3", KELTRIMA_FAULT_SERVER_PY, "--script", Script, "--port-file", PortFile,
-        "--log",   FDir.File("requests.log")};
+        "python3", KELTRIMA_FAULT_SERVER_PY,  "--script", Script, "--port-file", PortFile,
+        "--log",   FDir.File("requests.log"), "--host",   Host};
     if (FTls) {
         Argv.insert(Argv.end(), {"--tls-cert", CertFile, "--tls-key", KeyFile});
     }
@@ -68,7 +75,7 @@ TFaultServer::TFaultServer(const std::string& ScriptJson, const std::string& Cer
         if (!FProcess.Running()) {
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        Pause(10);
     }
     if (FPort == 0) {
         std::string Out;
@@ -81,7 +88,8 @@ TFaultServer::TFaultServer(const std::string& ScriptJson, const std::string& Cer
 }
 
 std::string TFaultServer::BaseUrl() const {
-    return std::string(FTls ? "https" : "http") + "://127.0.0.1:" + std::to_string(FPort);
+    const std::string Address = FHost.find(':') != std::string::npos ? "[" + FHost + "]" : FHost;
+    return std::string(FTls ? "https" : "http") + "://" + Address + ":" + std::to_string(FPort);
 }
 
 std::vector<TRecordedRequest> TFaultServer::Requests() const {

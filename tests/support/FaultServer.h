@@ -30,13 +30,15 @@ void MakeSelfSignedCertificate(const TTempDir& Dir, std::string& CertFile, std::
 class TFaultServer {
 public:
     // Starts the server with a JSON script; throws std::runtime_error when it does not come up. With a
-    // certificate and key it speaks HTTPS.
+    // certificate and key it speaks HTTPS. Host is the loopback address it listens on: 127.0.0.1, another
+    // one of 127.0.0.0/8 (a server of its own for a client that remembers things per host) or ::1.
     explicit TFaultServer(const std::string& ScriptJson, const std::string& CertFile = std::string(),
-                          const std::string& KeyFile = std::string());
+                          const std::string& KeyFile = std::string(), const std::string& Host = "127.0.0.1");
     ~TFaultServer() = default;
 
     unsigned short Port() const { return FPort; }
-    // "http://127.0.0.1:<port>" ("https://..." with TLS)
+    const std::string& Host() const { return FHost; }
+    // "http://127.0.0.1:<port>" ("https://..." with TLS; an IPv6 address in brackets)
     std::string BaseUrl() const;
     // Every request received so far, in order.
     std::vector<TRecordedRequest> Requests() const;
@@ -46,8 +48,13 @@ public:
 private:
     TTempDir FDir;
     TChildProcess FProcess;
+    std::string FHost;
     unsigned short FPort = 0;
     bool FTls = false;
 };
+
+// A loopback address of 127.0.0.0/8 that no other server of this test program has had: the first call gives
+// 127.0.1.1, the next 127.0.1.2, and so on.
+std::string LoopbackHostOfItsOwn();
 
 } // namespace testsupport

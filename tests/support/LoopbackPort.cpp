@@ -28,6 +28,18 @@ unsigned short FreeLoopbackPort() {
     return ntohs(A.sin_port);
 }
 
+bool HasIpv6Loopback() {
+    const int Fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in6 A{};
+    A.sin6_family = AF_INET6;
+    A.sin6_addr = in6addr_loopback;
+    const bool Ok = Fd >= 0 && ::bind(Fd, reinterpret_cast<sockaddr*>(&A), sizeof A) == 0;
+    if (Fd >= 0) {
+        ::close(Fd);
+    }
+    return Ok;
+}
+
 bool WaitForPort(unsigned short Port, int TimeoutMs) {
     const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
     while (std::chrono::steady_clock::now() < End) {
@@ -43,7 +55,7 @@ bool WaitForPort(unsigned short Port, int TimeoutMs) {
         if (Ok) {
             return true;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        Pause(20);
     }
     return false;
 }

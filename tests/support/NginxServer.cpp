@@ -8,7 +8,7 @@ namespace testsupport {
 
 namespace {
 
-std::string Config(const std::string& Dir, unsigned short Port) {
+std::string Config(const std::string& Dir, unsigned short Port, bool Ipv6) {
     const std::string P = std::to_string(Port);
     return "daemon off;\n"
            "master_process off;\n"
@@ -44,10 +44,7 @@ std::string Config(const std::string& Dir, unsigned short Port) {
            "  sendfile on;\n"
            "  server {\n"
            "    listen 127.0.0.1:" +
-           P +
-           ";\n"
-           "    root " +
-           Dir +
+           P + ";\n" + (Ipv6 ? "    listen [::1]:" + P + ";\n" : std::string()) + "    root " + Dir +
            "/www;\n"
            "    location /dav/ {\n"
            "      dav_methods PUT DELETE;\n"
@@ -60,12 +57,12 @@ std::string Config(const std::string& Dir, unsigned short Port) {
 
 } // namespace
 
-TNginxServer::TNginxServer() {
+TNginxServer::TNginxServer(bool Ipv6) {
     std::filesystem::create_directories(FDir.File("www/dav"));
     std::filesystem::create_directories(FDir.File("tmp"));
     for (int Attempt = 0; Attempt < 5 && FPort == 0; ++Attempt) {
         const unsigned short Port = FreeLoopbackPort();
-        FDir.Write("nginx.conf", Config(FDir.Path(), Port));
+        FDir.Write("nginx.conf", Config(FDir.Path(), Port, Ipv6));
         FProcess.Start(
             {"nginx", "-p", FDir.Path(), "-e", FDir.File("error.log"), "-c", FDir.File("nginx.conf")},
             FDir.File("nginx.out"));
@@ -82,6 +79,10 @@ TNginxServer::TNginxServer() {
 
 std::string TNginxServer::BaseUrl() const {
     return "http://127.0.0.1:" + std::to_string(FPort);
+}
+
+std::string TNginxServer::BaseUrlIpv6() const {
+    return "http://[::1]:" + std::to_string(FPort);
 }
 
 std::string TNginxServer::AddFile(const std::string& Name, const std::string& Content) const {

@@ -13,13 +13,16 @@ namespace testsupport {
 
 class TNginxServer {
 public:
-    // Throws std::runtime_error when nginx does not come up.
-    TNginxServer();
+    // Throws std::runtime_error when nginx does not come up. With Ipv6 it listens on [::1] as well, on the
+    // same port (check testsupport::HasIpv6Loopback first).
+    explicit TNginxServer(bool Ipv6 = false);
     ~TNginxServer() = default;
 
     unsigned short Port() const { return FPort; }
     // "http://127.0.0.1:<port>"
     std::string BaseUrl() const;
+    // "http://[::1]:<port>" (with Ipv6)
+    std::string BaseUrlIpv6() const;
     // The folder served as "/".
     std::string Root() const { return FDir.File("www"); }
     // Writes a file to be served at "/" + Name and returns its path on disk.

@@ -64,6 +64,13 @@ std::string ReadFile(const std::string& Path) {
     return S.str();
 }
 
+std::string ReplaceAll(std::string S, const std::string& From, const std::string& To) {
+    for (std::size_t P = S.find(From); P != std::string::npos; P = S.find(From, P + To.size())) {
+        S.replace(P, From.size(), To);
+    }
+    return S;
+}
+
 std::string BinaryPattern(std::size_t N, unsigned Seed) {
     std::string S(N, '\0');
     unsigned X = Seed * 2654435761u + 1;

@@ -27,7 +27,11 @@ private:
 std::string ReadFile(const std::string& Path);
 // A free TCP port on 127.0.0.1 at the moment of asking.
 unsigned short FreeLoopbackPort();
+// Whether a socket can listen on the IPv6 loopback address ::1 here.
+bool HasIpv6Loopback();
 // Bytes 0..N-1 of a fixed pseudo-random sequence (all 256 byte values, zeros included).
 std::string BinaryPattern(std::size_t N, unsigned Seed = 1);
+// S with every From replaced by To (for the "@" placeholders of fault-server scripts).
+std::string ReplaceAll(std::string S, const std::string& From, const std::string& To);
 
 } // namespace testsupport

@@ -1,5 +1,7 @@
 #include "tests/support/UnansweredPort.h"
 
+#include "tests/support/ChildProcess.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -35,7 +37,7 @@ TUnansweredPort::TUnansweredPort() {
         ::connect(Fd, reinterpret_cast<sockaddr*>(&Address), sizeof Address); // EINPROGRESS
         FFillers.push_back(Fd);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Pause(50);
 }
 
 TUnansweredPort::~TUnansweredPort() {

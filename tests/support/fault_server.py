@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """A misbehaving HTTP/1.1 server for tests, scripted per test.
 
-    fault_server.py --script SCRIPT.json --port-file PORT --log REQUESTS [--tls-cert C --tls-key K]
+    fault_server.py --script SCRIPT.json --port-file PORT --log REQUESTS [--host H] [--tls-cert C --tls-key K]
 
-Listens on 127.0.0.1 on a free port, writes the port number to PORT, answers every request as the
-script says and appends every request it received to REQUESTS:
+Listens on H (127.0.0.1 unless given; a loopback address such as 127.0.0.2 or ::1) on a free port, writes
+the port number to PORT, answers every request as the script says and appends every request it received to
+REQUESTS:
 
     REQUEST <method> <target>
     H <header line>            (one per header line, as received)
@@ -23,14 +24,18 @@ to a path listed under "routes" gets that list's n-th answer, any other request 
     range                 "honour" (default: 206 for "Range: bytes=N-" within the entity, unless an
                           If-Range names neither this etag nor this last_modified) or "ignore"
     redirect              a Location; the status becomes 302 unless given
+    content_encoding      "gzip": the entity goes out compressed, with that Content-Encoding (and the
+                          compressed length)
     stall_before_ms       wait before answering
-    close_after           send only this many bytes of the body, then close
+    close_after           send only this many bytes of the body, then close (chunked: the chunk under
+                          way is announced whole, so the cut falls inside it unless it ends a piece)
     stall_after, stall_ms after this many body bytes, wait stall_ms, then close
     trickle               {"bytes": n, "delay_ms": d}: the body in pieces of n bytes, d ms apart
     chunked               true: chunked transfer coding instead of Content-Length
 Every answer closes the connection afterwards.
 """
 import argparse
+import gzip
 import json
 import os
 import socket
@@ -125,6 +130,9 @@ class Handler(socketserver.StreamRequestHandler):
         reason = r.get("reason", {200: "OK", 206: "Partial Content", 302: "Found"}.get(status, "Status"))
         entity = entity_of(r)
         extra = []
+        if r.get("content_encoding") == "gzip":
+            entity = gzip.compress(entity, mtime=0)
+            extra.append(("Content-Encoding", "gzip"))
         rng = headers.get("range", "")
         if_range = headers.get("if-range")
         if if_range is not None and if_range not in (r.get("etag"), r.get("last_modified")):
@@ -166,12 +174,15 @@ class Handler(socketserver.StreamRequestHandler):
         delay = r.get("trickle", {}).get("delay_ms", 0) / 1000.0
         sent = 0
         while sent < limit:
-            n = min(piece, limit - sent)
+            whole = min(piece, len(entity) - sent)
+            n = min(whole, limit - sent)
             if stall_at is not None and sent < stall_at:
                 n = min(n, stall_at - sent)
+                whole = n
             data = entity[sent:sent + n]
             if chunked:
-                data = b"%x\r\n" % len(data) + data + b"\r\n"
+                # A piece cut short by close_after keeps the size of the whole piece: the chunk stays open.
+                data = b"%x\r\n" % whole + data + (b"\r\n" if n == whole else b"")
             self.wfile.write(data)
             self.wfile.flush()
             sent += n
@@ -202,12 +213,15 @@ def main():
     ap.add_argument("--script", required=True)
     ap.add_argument("--port-file", required=True)
     ap.add_argument("--log", required=True)
+    ap.add_argument("--host", default="127.0.0.1")
     ap.add_argument("--tls-cert")
     ap.add_argument("--tls-key")
     args = ap.parse_args()
     with open(args.script, encoding="utf-8") as f:
         script = json.load(f)
-    server = Server(("127.0.0.1", 0), Handler)
+    if ":" in args.host:
+        Server.address_family = socket.AF_INET6
+    server = Server((args.host, 0), Handler)
     server.script = script
     server.log_path = args.log
     if args.tls_cert:

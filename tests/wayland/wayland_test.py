@@ -86,12 +86,18 @@ class Sway(unittest.TestCase):
             # form, and around that nothing but the desktop.
             x, y, w, h = s.window("Keltrima")
             self.assertEqual((w, h), demo.MAIN_WINDOW_SIZE)
-            time.sleep(1.0)
-            picture = self.shot(s, "wayland-start.png")
-            self.assertEqual(s.toplevels(), 1)
             form = (x + MARGIN, y + MARGIN)
-            below = picture.at(form[0] + 300, form[1] + 416 + 2)
-            self.assertLess(below[0], BACKGROUND - 15, "no shadow below the form: %s" % (below,))
+
+            def shadow_shown():  # the program draws the shadow shortly after showing, the compositor after it
+                shown = self.shot(s, "wayland-start.png")
+                return shown if shown.at(form[0] + 300, form[1] + 416 + 2)[0] < BACKGROUND - 15 else None
+
+            try:
+                picture = demo.wait_for(shadow_shown, 10, interval=0.2, what="the shadow below the form")
+            except TimeoutError:
+                self.fail("no shadow below the form: %s" % (
+                    self.shot(s, "wayland-start.png").at(form[0] + 300, form[1] + 416 + 2),))
+            self.assertEqual(s.toplevels(), 1)
             for px, py in ((x - 3, y + 200), (x + w + 3, y + 200), (x + 300, y + h + 3), (x + 300, y - 3)):
                 self.assertEqual(picture.at(px, py), (BACKGROUND,) * 3, "not the desktop at %d,%d" % (px, py))
             self.assertNotEqual(picture.at(form[0] + 100, form[1] + 100), (BACKGROUND,) * 3)

@@ -29,11 +29,6 @@ namespace {
 
 const std::string Installer = "Keltrima（山东）（完整安装包）.exe";
 
-// keltrima-get.exe URL FILE, started as "wine keltrima-get.exe URL FILE".
-std::vector<std::string> Get(const std::string& Url, const std::string& File) {
-    return {KELTRIMA_GET_EXE, Url, File};
-}
-
 std::vector<std::string> NamesIn(const std::string& Folder) {
     std::vector<std::string> Names;
     for (const auto& Entry : std::filesystem::directory_iterator(Folder)) {
@@ -67,7 +62,7 @@ TEST(WineKeltrimaGet, DownloadsByteExactUnderTheChineseName) {
     const std::string Served = Nginx.AddFile("uploads/setup.exe", Bytes);
     TTempDir Dir;
     const std::string Folder = Dir.File("下载");
-    TKeltrimaGet Run(Get(Nginx.BaseUrl() + "/uploads/setup.exe", Folder + "/" + Installer), Dir);
+    TKeltrimaGet Run(KeltrimaGetArgs(Nginx.BaseUrl() + "/uploads/setup.exe", Folder + "/" + Installer), Dir);
     ASSERT_EQ(Run.Wait(), 0) << Run.Err();
     // The name the wide calls wrote is the UTF-8 name here, and only the finished file is left.
     EXPECT_EQ(NamesIn(Folder), std::vector<std::string>{Installer});
@@ -88,7 +83,7 @@ TEST(WineKeltrimaGet, KilledThenInterruptedThenContinuedToTheSameBytes) {
     const std::string Target = Dir.File(Installer);
     const std::string Url = Server.BaseUrl() + "/f.exe";
     {
-        TKeltrimaGet Run(Get(Url, Target), Dir, "killed");
+        TKeltrimaGet Run(KeltrimaGetArgs(Url, Target), Dir, "killed");
         ASSERT_TRUE(WaitForGrowth(Target + ".tmp", 0, 30000)) << Run.Err();
         Run.Signal(SIGKILL);
         EXPECT_EQ(Run.Wait(), -1);
@@ -96,7 +91,7 @@ TEST(WineKeltrimaGet, KilledThenInterruptedThenContinuedToTheSameBytes) {
     const std::int64_t AfterKill = GetFileSize64(Target + ".tmp");
     EXPECT_FALSE(IsFilePresent(Target));
     {
-        TKeltrimaGet Run(Get(Url, Target), Dir, "interrupted");
+        TKeltrimaGet Run(KeltrimaGetArgs(Url, Target), Dir, "interrupted");
         ASSERT_TRUE(WaitForGrowth(Target + ".tmp", AfterKill, 30000)) << Run.Err();
         Run.Signal(SIGINT);
         EXPECT_EQ(Run.Wait(), 1) << Run.Err();
@@ -106,7 +101,7 @@ TEST(WineKeltrimaGet, KilledThenInterruptedThenContinuedToTheSameBytes) {
     EXPECT_GT(AfterStop, AfterKill);
     EXPECT_FALSE(IsFilePresent(Target));
     {
-        TKeltrimaGet Run(Get(Url, Target), Dir, "continued");
+        TKeltrimaGet Run(KeltrimaGetArgs(Url, Target), Dir, "continued");
         EXPECT_EQ(Run.Wait(), 0) << Run.Err();
     }
     EXPECT_EQ(Sha256OfFile(Target), Sha256OfText(Bytes));
@@ -140,7 +135,7 @@ TEST(WineKeltrimaGet, OptionsOfNoUseAreRefusedBeforeAnyTraffic) {
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Says);
         TTempDir Dir;
-        std::vector<std::string> Args = Get("http://127.0.0.1:1/f.exe", Dir.File("f.exe"));
+        std::vector<std::string> Args = KeltrimaGetArgs("http://127.0.0.1:1/f.exe", Dir.File("f.exe"));
         Args.insert(Args.end(), C.Option.begin(), C.Option.end());
         TKeltrimaGet Run(Args, Dir, "run" + std::to_string(++Runs));
         EXPECT_EQ(Run.Wait(), 2);
@@ -186,7 +181,7 @@ TEST(WineKeltrimaGet, OnlyThePinnedPublishersInstallerArrives) {
         if (C.FoundComplete) {
             ASSERT_TRUE(platform::SetFileWriteTime(Dir.Write(Installer, Bytes), ServerDate));
         }
-        std::vector<std::string> Args = Get(Nginx.BaseUrl() + "/uploads/setup.exe", Target);
+        std::vector<std::string> Args = KeltrimaGetArgs(Nginx.BaseUrl() + "/uploads/setup.exe", Target);
         Args.insert(Args.end(), {"--publisher", Pin});
         TKeltrimaGet Run(Args, Dir, "run" + std::to_string(++Runs));
         const int Exit = Run.Wait();

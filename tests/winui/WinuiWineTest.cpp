@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -129,7 +130,8 @@ protected:
 
     void StartCompositor() {
         FCompositor.Start({"xcompmgr"}, Screenshots + "/xcompmgr.log");
-        for (int I = 0; I < 100 && !CompositorRunning(); ++I)
+        const auto GiveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!CompositorRunning() && std::chrono::steady_clock::now() < GiveUp)
             Pause(20);
         ASSERT_TRUE(CompositorRunning());
     }
@@ -165,6 +167,19 @@ protected:
         return Picture.convertToFormat(QImage::Format_RGB32);
     }
 
+    // Grab once Shown holds for what it shows: Wine, the X server and the compositing manager draw in their
+    // own time. The last grab when Shown does not hold within twenty seconds, for the checks to report.
+    QImage GrabWhen(const std::string& Name, const std::string& Window,
+                    const std::function<bool(const QImage&)>& Shown) {
+        const auto GiveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        QImage Picture = Grab(Name, Window);
+        while (!Shown(Picture) && std::chrono::steady_clock::now() < GiveUp) {
+            Pause(50);
+            Picture = Grab(Name, Window);
+        }
+        return Picture;
+    }
+
     std::unique_ptr<TWineDriver> FDriver;
     TChildProcess FSample;
     TChildProcess FCompositor;
@@ -186,12 +201,18 @@ TEST_F(WinuiWineTest, ShadowBandHasItsSoftEdgeWithACompositor) {
     EXPECT_EQ(FShadow.Width(), 652);
     EXPECT_EQ(FShadow.Height(), 448);
 
-    const QImage Screen = Grab("shadow-1x-xcompmgr");
+    const QImage Banner =
+        QImage(QString::fromStdString(Pictures + "/banner.png")).convertToFormat(QImage::Format_RGB32);
+    const int Middle = (FForm.Left + FForm.Right) / 2;
+    const int Centre = (FForm.Top + FForm.Bottom) / 2;
+    const QImage Screen = GrabWhen("shadow-1x-xcompmgr", "0", [&](const QImage& Shown) {
+        const int Ground = QColor(Shown.pixel(FShadow.Left - 40, FShadow.Top - 40)).red();
+        return QColor(Shown.pixel(Middle, FForm.Bottom)).red() < Ground - 20 &&
+               Compare(Shown.copy(FForm.Left, FForm.Top, 620, 241), Banner, 2).Pixels <= 620 * 241 / 100;
+    });
     const int Background = QColor(Screen.pixel(FShadow.Left - 40, FShadow.Top - 40)).red();
     const auto Expected = [Background](int Alpha) { return Background * (255 - Alpha) / 255; };
     const auto Grey = [&Screen](int X, int Y) { return QColor(Screen.pixel(X, Y)).red(); };
-    const int Middle = (FForm.Left + FForm.Right) / 2;
-    const int Centre = (FForm.Top + FForm.Bottom) / 2;
     // Below the form: the template's column 65 from row 119 on.
     const std::vector<int> Below{86, 58, 44, 29, 22, 14, 11, 7, 5, 3, 2, 1, 1, 0};
     for (std::size_t I = 0; I < Below.size(); ++I)
@@ -211,20 +232,23 @@ TEST_F(WinuiWineTest, ShadowBandHasItsSoftEdgeWithACompositor) {
     EXPECT_EQ(Grey(Middle, FShadow.Bottom + 2), Background);
     EXPECT_EQ(Grey(FShadow.Right + 2, Centre), Background);
     // The form's own pixels are the banner's, undarkened, right to its edge.
-    const QImage Banner(QString::fromStdString(Pictures + "/banner.png"));
     const QImage Edge = Screen.copy(FForm.Left, FForm.Top, 620, 241);
-    EXPECT_LE(Compare(Edge, Banner.convertToFormat(QImage::Format_RGB32), 2).Pixels, 620 * 241 / 100);
+    EXPECT_LE(Compare(Edge, Banner, 2).Pixels, 620 * 241 / 100);
 }
 
 // Without a compositing manager the form still draws whole (Wine shows the shadow's band without alpha).
 TEST_F(WinuiWineTest, FormIsWholeWithoutACompositor) {
     ASSERT_FALSE(CompositorRunning());
     StartSample();
+    const QImage Banner =
+        QImage(QString::fromStdString(Pictures + "/banner.png")).convertToFormat(QImage::Format_RGB32);
+    const auto Misses = [&](const QImage& Form) {
+        return Compare(Form.copy(0, 0, 620, 241), Banner, 2).Pixels;
+    };
+    const QImage Form = GrabWhen("form-1x-plain", FForm.Handle,
+                                 [&](const QImage& Shown) { return Misses(Shown) <= 620 * 241 / 100; });
     Grab("sample-1x-plain");
-    const QImage Form = Grab("form-1x-plain", FForm.Handle);
-    const QImage Banner(QString::fromStdString(Pictures + "/banner.png"));
-    EXPECT_LE(Compare(Form.copy(0, 0, 620, 241), Banner.convertToFormat(QImage::Format_RGB32), 2).Pixels,
-              620 * 241 / 100);
+    EXPECT_LE(Misses(Form), 620 * 241 / 100);
 }
 
 // The shadow hides with its form: minimised by the title button, the form and its shadow leave the screen.
@@ -254,15 +278,15 @@ TEST_F(WinuiWineTest, TitleButtonShowsItsPicturesByTheMouse) {
     const QImage Hover = Over(Banner, "close_hover.png");
     ASSERT_GT(Compare(Normal, Hover, 2).Pixels, 20) << "the two pictures must differ to tell them apart";
 
+    const auto Showing = [](const QImage& Picture) {
+        return [&Picture](const QImage& Shown) { return Compare(Shown, Picture, 3).Pixels <= 3; };
+    };
     FDriver->Mouse(FForm.Left + 200, FForm.Top + 300);
-    Pause(200);
-    EXPECT_LE(Compare(Grab("close-normal", Close.Handle), Normal, 3).Pixels, 3);
+    EXPECT_LE(Compare(GrabWhen("close-normal", Close.Handle, Showing(Normal)), Normal, 3).Pixels, 3);
     FDriver->Mouse(Close.Left + 15, Close.Top + 13);
-    Pause(300);
-    EXPECT_LE(Compare(Grab("close-hover", Close.Handle), Hover, 3).Pixels, 3);
+    EXPECT_LE(Compare(GrabWhen("close-hover", Close.Handle, Showing(Hover)), Hover, 3).Pixels, 3);
     FDriver->Mouse(FForm.Left + 200, FForm.Top + 300);
-    Pause(300);
-    EXPECT_LE(Compare(Grab("close-left", Close.Handle), Normal, 3).Pixels, 3);
+    EXPECT_LE(Compare(GrabWhen("close-left", Close.Handle, Showing(Normal)), Normal, 3).Pixels, 3);
 }
 
 // The Chinese captions are drawn with the font the sample brings: ink of their own for each text, where a
@@ -272,14 +296,20 @@ TEST_F(WinuiWineTest, ChineseTextIsDrawnWithTheBundledFont) {
     const TWineWindow Telecom = FDriver->Find(FForm.Handle, "电信");
     const TWineWindow Unicom = FDriver->Find(FForm.Handle, "联通");
     const TWineWindow Path = FDriver->Find(FForm.Handle, "保存路径：");
-    // The captions beside the round boxes (from 18 pixels on), at one size.
-    const QImage A =
-        Grab("caption-telecom", Telecom.Handle).copy(18, 0, Telecom.Width() - 18, Telecom.Height());
-    const QImage B = Grab("caption-unicom", Unicom.Handle).copy(18, 0, Unicom.Width() - 18, Unicom.Height());
+    // The captions beside the round boxes (from 18 pixels on), at one size, once drawn.
+    const auto Caption = [&](const std::string& Name, const TWineWindow& Box) {
+        const auto Cut = [&Box](const QImage& Shown) {
+            return Shown.copy(18, 0, Box.Width() - 18, Box.Height());
+        };
+        return Cut(GrabWhen(Name, Box.Handle, [&](const QImage& Shown) { return Ink(Cut(Shown)) > 15; }));
+    };
+    const QImage A = Caption("caption-telecom", Telecom);
+    const QImage B = Caption("caption-unicom", Unicom);
     EXPECT_GT(Ink(A), 15);
     EXPECT_GT(Ink(B), 15);
     EXPECT_GT(Compare(A, B, 60).Pixels, 20) << "two different texts drawn alike: boxes in place of glyphs";
-    EXPECT_GT(Ink(Grab("label-path", Path.Handle)), 30);
+    EXPECT_GT(Ink(GrabWhen("label-path", Path.Handle, [](const QImage& Shown) { return Ink(Shown) > 30; })),
+              30);
 }
 
 // Every text is a child window whose text is its caption; checks and clicks reach the controls, by
@@ -323,11 +353,15 @@ TEST_F(WinuiWineTest, PicturesAndShadowAt192Dpi) {
     EXPECT_EQ(FForm.Height(), 832);
     EXPECT_EQ(FShadow.Width(), 1240 + 64);
     EXPECT_EQ(FShadow.Left, FForm.Left - 32);
+    const QImage Twice =
+        QImage(QString::fromStdString(Pictures + "/banner@2x.png")).convertToFormat(QImage::Format_RGB32);
+    const auto Misses = [&](const QImage& Form) {
+        return Compare(Form.copy(0, 0, 1240, 482), Twice, 2).Pixels;
+    };
+    const QImage Form = GrabWhen("form-192dpi", FForm.Handle,
+                                 [&](const QImage& Shown) { return Misses(Shown) <= 1240 * 482 / 100; });
     Grab("sample-192dpi-xcompmgr");
-    const QImage Form = Grab("form-192dpi", FForm.Handle);
-    const QImage Twice(QString::fromStdString(Pictures + "/banner@2x.png"));
-    EXPECT_LE(Compare(Form.copy(0, 0, 1240, 482), Twice.convertToFormat(QImage::Format_RGB32), 2).Pixels,
-              1240 * 482 / 100);
+    EXPECT_LE(Misses(Form), 1240 * 482 / 100);
     const TWineWindow Close = FDriver->Find(FForm.Handle, "关闭");
     EXPECT_EQ(Close.Width(), 60);
     EXPECT_EQ(Close.Height(), 54);

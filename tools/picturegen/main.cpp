@@ -2,9 +2,11 @@
 //
 //   picturegen OUTDIR          writes the PNG files (each at 1x and as name@2x.png at 2x) and their resource
 //                              list pictures.qrc into OUTDIR
-//   picturegen --check DIR     fails unless DIR holds exactly what the program draws, byte for byte
+//   picturegen --check DIR     fails unless DIR holds what the program draws (up to another processor's
+//                              rounding and anti-aliasing: PictureCompare.h) and the resource list
 //   picturegen --sheet FILE    writes a contact sheet of all pictures at 1:1, for looking at them
 //   picturegen --icon SIZE FILE  draws the program's icon at SIZE x SIZE pixels into FILE (the build does)
+#include <algorithm>
 #include <cstdio>
 
 #include <QBuffer>
@@ -14,16 +16,37 @@
 #include <QPainter>
 
 #include "AppIcon.h"
+#include "FontRendering.h"
+#include "PictureCompare.h"
 #include "PictureStyle.h"
 #include "Pictures.h"
 
 namespace {
 
+// The drawing with straight alpha, as a PNG file holds it, each colour rounded to the nearest level. The
+// raster engine's own conversion picks its vector code by the processor, and its paths round differently:
+// this one writes the same file on every machine.
+QImage Straight(const QImage& Drawing) {
+    const QImage premultiplied = Drawing.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage straight(premultiplied.size(), QImage::Format_ARGB32);
+    straight.setDevicePixelRatio(premultiplied.devicePixelRatio());
+    for (int y = 0; y < premultiplied.height(); ++y) {
+        const QRgb* from = reinterpret_cast<const QRgb*>(premultiplied.constScanLine(y));
+        QRgb* to = reinterpret_cast<QRgb*>(straight.scanLine(y));
+        for (int x = 0; x < premultiplied.width(); ++x) {
+            const int a = qAlpha(from[x]);
+            auto level = [a](int c) { return a == 0 ? 0 : std::min(255, (c * 255 + a / 2) / a); };
+            to[x] = qRgba(level(qRed(from[x])), level(qGreen(from[x])), level(qBlue(from[x])), a);
+        }
+    }
+    return straight;
+}
+
 QByteArray EncodePng(const QImage& Image) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    Image.save(&buffer, "PNG");
+    Straight(Image).save(&buffer, "PNG");
     return bytes;
 }
 
@@ -86,24 +109,51 @@ int Write(const QString& Dir, const std::vector<TDrawing>& Drawings) {
     return save(QStringLiteral("pictures.qrc"), ResourceList(Drawings)) ? 0 : 1;
 }
 
+// Each picture in Dir must be what the program draws, up to the rounding and anti-aliasing of another
+// processor (PictureCompare.h); the resource list must be the same text.
 int Check(const QString& Dir, const std::vector<TDrawing>& Drawings) {
     int faults = 0;
-    auto compare = [&](const QString& name, const QByteArray& expected) {
+    int tolerated = 0;
+    auto read = [&](const QString& name, QByteArray& bytes) {
         QFile file(QDir(Dir).filePath(name));
         if (!file.open(QIODevice::ReadOnly)) {
             std::fprintf(stderr, "missing: %s\n", qPrintable(name));
             ++faults;
-        } else if (file.readAll() != expected) {
-            std::fprintf(stderr, "differs from what picturegen draws: %s\n", qPrintable(name));
-            ++faults;
+            return false;
         }
+        bytes = file.readAll();
+        return true;
     };
     QStringList known;
     for (const TDrawing& drawing : Drawings) {
-        compare(drawing.FileName, EncodePng(drawing.Image));
         known << drawing.FileName;
+        QByteArray bytes;
+        if (!read(drawing.FileName, bytes)) {
+            continue;
+        }
+        const QImage committed = QImage::fromData(bytes, "PNG");
+        if (committed.isNull()) {
+            std::fprintf(stderr, "not a PNG picture: %s\n", qPrintable(drawing.FileName));
+            ++faults;
+            continue;
+        }
+        const picturecheck::TPictureDifference difference =
+            picturecheck::ComparePictures(committed, drawing.Image);
+        if (!picturecheck::OnlyAntiAliasing(difference)) {
+            std::fprintf(stderr, "differs from what picturegen draws: %s: %s\n", qPrintable(drawing.FileName),
+                         qPrintable(picturecheck::Describe(difference)));
+            ++faults;
+        } else if (difference.Differing > 0) {
+            std::printf("within the anti-aliasing tolerance: %s: %s\n", qPrintable(drawing.FileName),
+                        qPrintable(picturecheck::Describe(difference)));
+            ++tolerated;
+        }
     }
-    compare(QStringLiteral("pictures.qrc"), ResourceList(Drawings));
+    QByteArray list;
+    if (read(QStringLiteral("pictures.qrc"), list) && list != ResourceList(Drawings)) {
+        std::fprintf(stderr, "differs from what picturegen draws: pictures.qrc\n");
+        ++faults;
+    }
     for (const QString& name : QDir(Dir).entryList({QStringLiteral("*.png")}, QDir::Files)) {
         if (!known.contains(name)) {
             std::fprintf(stderr, "not drawn by picturegen: %s\n", qPrintable(name));
@@ -115,7 +165,8 @@ int Check(const QString& Dir, const std::vector<TDrawing>& Drawings) {
                      qPrintable(Dir));
         return 1;
     }
-    std::printf("%zu drawings and the resource list match\n", Drawings.size());
+    std::printf("%zu drawings and the resource list match (%d within the anti-aliasing tolerance)\n",
+                Drawings.size(), tolerated);
     return 0;
 }
 
@@ -222,6 +273,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    const TFixedFontRendering fontRendering; // before the application reads the font configuration
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.size() == 3 && args[0] == QLatin1String("--icon")) {
@@ -234,6 +286,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     QString problem;
+    if (!fontRendering.Ready()) {
+        std::fprintf(stderr, "picturegen: cannot write a font configuration into the temporary folder\n");
+        return 1;
+    }
     if (!style::CjkFontAvailable(problem)) {
         std::fprintf(stderr, "picturegen: %s\n", qPrintable(problem));
         return 1;

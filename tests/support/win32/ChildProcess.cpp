@@ -67,7 +67,7 @@ std::string WaitForFile(const std::string& Path, int TimeoutMs) {
         if (std::chrono::steady_clock::now() >= End) {
             return std::string();
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Pause(5);
     }
 }
 
@@ -81,6 +81,10 @@ void Kill(const char* Signal, pid_t Pid) {
 }
 
 } // namespace
+
+void Pause(int Milliseconds) {
+    ::Sleep(static_cast<DWORD>(Milliseconds));
+}
 
 void TChildProcess::Start(const std::vector<std::string>& Argv, const std::string& LogFile) {
     Stop();
@@ -123,12 +127,12 @@ void TChildProcess::Stop() {
     }
     Kill("TERM", FPid);
     for (int i = 0; i < 200 && Alive(FPid); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        Pause(10);
     }
     if (Alive(FPid)) {
         Kill("KILL", FPid);
         for (int i = 0; i < 200 && Alive(FPid); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            Pause(10);
         }
     }
     FPid = -1;

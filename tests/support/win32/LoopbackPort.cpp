@@ -3,6 +3,7 @@
 #include "tests/support/TempDir.h"
 
 #include <winsock2.h>
+#include <ws2tcpip.h>
 
 #include <chrono>
 #include <stdexcept>
@@ -49,6 +50,19 @@ unsigned short FreeLoopbackPort() {
     return ntohs(A.sin_port);
 }
 
+bool HasIpv6Loopback() {
+    StartWinsock();
+    const SOCKET S = ::socket(AF_INET6, SOCK_STREAM, 0);
+    sockaddr_in6 A{};
+    A.sin6_family = AF_INET6;
+    A.sin6_addr = in6addr_loopback;
+    const bool Ok = S != INVALID_SOCKET && ::bind(S, reinterpret_cast<sockaddr*>(&A), sizeof A) == 0;
+    if (S != INVALID_SOCKET) {
+        ::closesocket(S);
+    }
+    return Ok;
+}
+
 bool WaitForPort(unsigned short Port, int TimeoutMs) {
     StartWinsock();
     const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
@@ -62,7 +76,7 @@ bool WaitForPort(unsigned short Port, int TimeoutMs) {
         if (Ok) {
             return true;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        Pause(20);
     }
     return false;
 }

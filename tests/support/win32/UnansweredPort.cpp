@@ -1,5 +1,7 @@
 // The port that never answers, over Winsock (Wine's sockets are the host's, with the same full queue).
 #include "tests/support/UnansweredPort.h"
+
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 
 #include <winsock2.h>
@@ -39,7 +41,7 @@ TUnansweredPort::TUnansweredPort() {
         ::connect(Filler, reinterpret_cast<sockaddr*>(&Address), sizeof Address); // would block
         FFillers.push_back(static_cast<int>(Filler));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Pause(50);
 }
 
 TUnansweredPort::~TUnansweredPort() {
