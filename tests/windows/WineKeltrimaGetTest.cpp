@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <sys/stat.h>
@@ -202,7 +203,11 @@ TEST(WineKeltrimaGet, OnlyThePinnedPublishersInstallerArrives) {
             EXPECT_EQ(Gets, 1) << "one installer found complete but unsigned is fetched anew";
         }
     }
-    // The installer that arrived runs: it leaves its marker beside itself.
+    // The installer that arrived runs: it leaves its marker beside itself. It is a windowed program, started
+    // on the Wine session's display: a desktop it may make for the session must be on that display, where
+    // the windows of later tests appear.
+    const std::string Display = ReadFile(KELTRIMA_WINE_DISPLAY_FILE);
+    ::setenv("DISPLAY", Display.substr(0, Display.find('\n')).c_str(), 1);
     TTempDir Dir;
     const std::string Target = Dir.Write(Installer, ReadFile(Material + "/variants/signed.exe"));
     TKeltrimaGet Started({Target, "--from-test"}, Dir, "started");

@@ -38,5 +38,9 @@ if cmp -s "$variants/signed.exe" "$variants/tampered.exe"; then
   exit 1
 fi
 
+# With the session's display: a Wine process that finds no desktop makes one on the display it has, and the
+# session's windows then land on that desktop; one made without a display would show them nowhere.
+display_file="$(dirname "$WINEPREFIX")/x11-display"
+if [ -s "$display_file" ]; then export DISPLAY="$(head -n1 "$display_file")"; fi
 bash "$scripts/windows-demo-installer.sh" trust "$dir" "$build"
 echo "test publishers and signed programs in $dir; the test root is trusted in $WINEPREFIX"
