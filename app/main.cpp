@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QIcon>
 
+#include "app/MirrorOptions.h"
 #include "appcore/MainEffects.h"
 #include "appcore/ProgramConstants.h"
 #include "appcore/StartUp.h"
@@ -20,12 +21,6 @@
 #include "platform/Process.h"
 #include "platform/Signature.h"
 
-#ifndef KELTRIMA_MIRROR_DX
-#error "KELTRIMA_MIRROR_DX must name the telecom line's mirror (scheme, host, optional port)"
-#endif
-#ifndef KELTRIMA_MIRROR_LT
-#error "KELTRIMA_MIRROR_LT must name the unicom line's mirror (scheme, host, optional port)"
-#endif
 #ifndef KELTRIMA_INSTALLER_KEY
 #error "KELTRIMA_INSTALLER_KEY must be the maker's public key (base64 of 32 bytes), or empty for none"
 #endif

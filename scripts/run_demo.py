@@ -9,6 +9,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import keltrima_demo as demo  # noqa: E402
+import windows_demo  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.path.join(ROOT, "build-run")
@@ -144,6 +145,11 @@ def main():
                         help="where the headless run saves its screenshots")
     parser.add_argument("--scale", type=int, choices=(1, 2), default=1,
                         help="the headless run's screen scale (2: a high-density screen)")
+    parser.add_argument("--windows", action="store_true",
+                        help="the Windows program instead: keltrima.exe cross-built for the demo mirrors and run "
+                             "under Wine (build-run-windows/)")
+    parser.add_argument("--screenshots-windows", default=os.path.join(windows_demo.BUILD, "screenshots"),
+                        help="where the headless Windows run saves its screenshots")
     parser.add_argument("--tampered", action="store_true",
                         help="serve the installer with one byte changed (its signature that of the real one) and "
                              "show the refusal: headless only")
@@ -151,6 +157,8 @@ def main():
     SCALE = args.scale
     TAMPERED = args.tampered
     display = os.environ.get("DISPLAY") and not args.headless and not args.tampered
+    if args.windows:
+        return windows_demo.run(args, display)
     # Throttled when nobody watches, so that the screenshots catch the progress page.
     content = demo.generated_bytes(SIZE)
     key, public_key = demo_key()

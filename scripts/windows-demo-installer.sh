@@ -4,9 +4,10 @@
 #   windows-demo-installer.sh pin DIR              makes the demo publishers in DIR/pki once (kept when there)
 #                                                  and prints the demo publisher's pin, the value of
 #                                                  -DKELTRIMA_INSTALLER_PUBLISHER for the demo's keltrima.exe
-#   windows-demo-installer.sh installer DIR BUILD  signs BUILD/tools/win32/demo-installer.exe (BUILD: a Windows
-#                                                  build folder) as the demo publisher into
-#                                                  "DIR/Keltrima（山东）（完整安装包）.exe" and prints that path
+#   windows-demo-installer.sh installer DIR BUILD  signs the demo installer of a Windows build folder
+#                                                  (BUILD/tools/demo-installer/keltrima-demo-installer.exe) as
+#                                                  the demo publisher into "DIR/Keltrima（山东）（完整安装包）.exe"
+#                                                  and prints that path
 #   windows-demo-installer.sh trust DIR BUILD      adds the demo root to the trusted roots of the Wine prefix
 #                                                  $WINEPREFIX (with BUILD/tools/win32/add-root-cert.exe)
 #
@@ -22,7 +23,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 readonly installer_name="Keltrima（山东）（完整安装包）.exe"
 
 usage() {
-  sed -n '2,11s/^# \{0,1\}//p' "$0" >&2
+  sed -n '2,12s/^# \{0,1\}//p' "$0" >&2
   exit 2
 }
 
@@ -82,7 +83,7 @@ installer)
   [ $# -eq 3 ] || usage
   make_pki "$2/pki"
   target="$2/$installer_name"
-  cp "$3/tools/win32/demo-installer.exe" "$target.new"
+  cp "$3/tools/demo-installer/keltrima-demo-installer.exe" "$target.new"
   KELTRIMA_SIGN_PKCS12="$2/pki/publisher.p12" KELTRIMA_SIGN_PASS=demo KELTRIMA_SIGN_CAFILE="$2/pki/root.pem" \
     bash "$here/sign-windows.sh" "$target.new" >/dev/null
   mv "$target.new" "$target"

@@ -222,7 +222,27 @@ void TControl::ApplyDpi(HWND root, int dpi) {
 }
 
 bool TControl::FocusMarksShown(HWND window) {
-    return (::SendMessageW(window, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) == 0;
+    return (::SendMessageW(::GetAncestor(window, GA_ROOT), WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) == 0;
+}
+
+std::wstring TControl::CaptionToDraw(HWND window, const std::wstring& caption, UINT& format) {
+    if (AcceleratorsShown(window)) {
+        format = 0;
+        return caption;
+    }
+    // Taken out here rather than by DT_HIDEPREFIX, which not every system honours.
+    format = DT_NOPREFIX;
+    std::wstring plain;
+    for (std::size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == L'&' && i + 1 < caption.size())
+            ++i; // the mark goes, the letter (or the second "&") stays
+        plain += caption[i];
+    }
+    return plain;
+}
+
+bool TControl::AcceleratorsShown(HWND window) {
+    return (::SendMessageW(::GetAncestor(window, GA_ROOT), WM_QUERYUISTATE, 0, 0) & UISF_HIDEACCEL) == 0;
 }
 
 void TControl::PaintParentBackground(HWND window, HDC dc) {

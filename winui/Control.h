@@ -58,8 +58,14 @@ public:
     // For a container's window procedure: hands a notification about a child to that child's control.
     // True when the control took it; result is then the answer.
     static bool Reflect(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
-    // True when the window's focus marks are to be drawn (the keyboard was used in its window).
+    // True when the window's focus marks, or the underlines of its marked letters, are to be drawn: once the
+    // keyboard was used in its top-level window (the form keeps that state, TForm).
     static bool FocusMarksShown(HWND window);
+    static bool AcceleratorsShown(HWND window);
+    // A caption as it is drawn: its marked letter underlined once the keyboard was used in the window,
+    // else without the mark ("确定(&O)" as "确定(O)"; "&&" is a literal "&" either way). Draw the result with
+    // DrawText's format add-on given back in format (DT_NOPREFIX where the mark was taken out).
+    static std::wstring CaptionToDraw(HWND window, const std::wstring& caption, UINT& format);
     // Paints what the parent shows beneath the window into dc (the window's client coordinates).
     static void PaintParentBackground(HWND window, HDC dc);
     // Draws the window off screen, over what its parent shows beneath it, and copies that to target in one

@@ -3,6 +3,7 @@
 #include "winui/Dpi.h"
 #include "winui/MessageLoop.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace winui {
@@ -21,6 +22,14 @@ BOOL CALLBACK DisableWindow(HWND window, LPARAM list) {
         disabled->Windows.push_back(window);
     }
     return TRUE;
+}
+
+// The work area of the window's monitor (screen pixels).
+RECT WorkArea(HWND window) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    ::GetMonitorInfoW(::MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    return monitor.rcWork;
 }
 
 } // namespace
@@ -52,14 +61,24 @@ void TForm::SetClientSize(int width, int height) {
 }
 
 void TForm::CenterOnScreen() {
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof(monitor);
-    ::GetMonitorInfoW(::MonitorFromWindow(Handle(), MONITOR_DEFAULTTOPRIMARY), &monitor);
-    const RECT& work = monitor.rcWork;
+    const RECT work = WorkArea(Handle());
     const int dpi = Dpi();
     const int left = work.left + (work.right - work.left - Scale(Width(), dpi)) / 2;
     const int top = work.top + (work.bottom - work.top - Scale(Height(), dpi)) / 2;
     SetBounds(::MulDiv(left, DesignDpi, dpi), ::MulDiv(top, DesignDpi, dpi), Width(), Height());
+}
+
+void TForm::KeepOnScreen() {
+    const RECT work = WorkArea(Handle());
+    const int dpi = Dpi();
+    const RECT at = ScaleRect(Bounds(), dpi);
+    const auto inside = [](LONG place, LONG size, LONG first, LONG end) {
+        return std::max(first, std::min(place, end - size));
+    };
+    const LONG left = inside(at.left, at.right - at.left, work.left, work.right);
+    const LONG top = inside(at.top, at.bottom - at.top, work.top, work.bottom);
+    if (left != at.left || top != at.top)
+        SetBounds(::MulDiv(left, DesignDpi, dpi), ::MulDiv(top, DesignDpi, dpi), Width(), Height());
 }
 
 void TForm::Show() {
@@ -70,6 +89,8 @@ void TForm::Show() {
     ::ShowWindow(Handle(), SW_SHOW);
     ::SetForegroundWindow(Handle());
     FShadow.SetShadowVisible(true);
+    if (OnShow)
+        OnShow();
 }
 
 void TForm::Hide() {
@@ -110,6 +131,20 @@ LRESULT TForm::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_PREVIEWKEY:
         return OnKeyPreview && OnKeyPreview(*reinterpret_cast<const MSG*>(wParam));
+    case WM_CHANGEUISTATE:
+    case WM_UPDATEUISTATE: {
+        const UINT flags = HIWORD(wParam) & (UISF_HIDEFOCUS | UISF_HIDEACCEL);
+        const UINT before = FUiState;
+        if (LOWORD(wParam) == UIS_SET)
+            FUiState |= flags;
+        else if (LOWORD(wParam) == UIS_CLEAR)
+            FUiState &= ~flags;
+        if (FUiState != before) // the controls draw their marks anew
+            ::RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+        break; // and the system's own handling, where it keeps a state of its own
+    }
+    case WM_QUERYUISTATE:
+        return FUiState;
     case WM_CLOSE:
         Close(2);
         return 0;
@@ -118,8 +153,12 @@ LRESULT TForm::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             const HWND focus = ::GetFocus();
             FFocus = focus && ::IsChild(Handle(), focus) ? focus : nullptr;
         } else if (!HIWORD(wParam)) { // not minimised
-            HWND focus =
-                FFocus && ::IsWindow(FFocus) ? FFocus : ::GetNextDlgTabItem(Handle(), nullptr, FALSE);
+            // Back to the control that had the focus, else the one the show handler gave it, else the first.
+            HWND focus = FFocus && ::IsWindow(FFocus) ? FFocus : nullptr;
+            if (!focus && ::GetFocus() && ::IsChild(Handle(), ::GetFocus()))
+                focus = ::GetFocus();
+            if (!focus)
+                focus = ::GetNextDlgTabItem(Handle(), nullptr, FALSE);
             if (focus)
                 ::SetFocus(focus);
             return 0;

@@ -29,6 +29,15 @@ private:
 void HandleMessage(MSG& message) {
     const HWND top = message.hwnd ? ::GetAncestor(message.hwnd, GA_ROOT) : nullptr;
     if (top && IsKey(message.message)) {
+        // A key for a control that was hidden meanwhile (a page switched by the press of the key itself: its
+        // WM_CHAR follows the WM_KEYDOWN) goes nowhere. The dialog keys would look for a marked letter
+        // starting from a window that is no longer in the visible tree, which Wine's search never leaves.
+        if (!::IsWindowVisible(message.hwnd))
+            return;
+        // The keyboard is used in the window: from now on it shows its focus marks and marked letters.
+        if ((message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) &&
+            (::SendMessageW(top, WM_QUERYUISTATE, 0, 0) & (UISF_HIDEFOCUS | UISF_HIDEACCEL)) != 0)
+            ::SendMessageW(top, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
         if (::SendMessageW(top, WM_PREVIEWKEY, reinterpret_cast<WPARAM>(&message), 0))
             return;
         if ((::GetWindowLongW(top, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) && ::IsDialogMessageW(top, &message))
@@ -69,6 +78,14 @@ bool RunLoopUntil(const std::function<bool()>& done, UINT tick, const std::funct
         HandleMessage(message);
     }
     return true;
+}
+
+void PumpAllButQuit(UINT wait) {
+    ::MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    MSG message{};
+    while (::PeekMessageW(&message, nullptr, 0, WM_QUIT - 1, PM_REMOVE) ||
+           ::PeekMessageW(&message, nullptr, WM_QUIT + 1, 0xFFFFFFFF, PM_REMOVE))
+        HandleMessage(message);
 }
 
 TUiWaker::TUiWaker(std::function<void()> onWake) : FOnWake(std::move(onWake)) {

@@ -26,6 +26,10 @@ bool PumpPendingMessages();
 bool RunLoopUntil(const std::function<bool()>& done, UINT tick = 50,
                   const std::function<void()>& onTick = {});
 
+// Waits up to wait milliseconds for a message, then handles every message waiting but WM_QUIT, which stays
+// in the queue: for serving a window on after the loop was asked to end.
+void PumpAllButQuit(UINT wait);
+
 // Wakes the user-interface thread from any thread: each Wake() posts a message to a hidden message-only
 // window of the thread that made the waker, which runs onWake there. Make and destroy it on that thread.
 class TUiWaker {

@@ -11,16 +11,17 @@ COLORREF TModalSpeedButton::CurrentFaceColor() const {
     return Hovered() && Enabled() ? HotTrackColor : FaceColor;
 }
 
-void TModalSpeedButton::Draw(HDC dc, const RECT& client, UINT state) {
+void TModalSpeedButton::Draw(HDC dc, const RECT& client, UINT) {
     const TBrushHandle face(::CreateSolidBrush(CurrentFaceColor()));
     ::FillRect(dc, &client, face.Get());
-    const std::wstring caption = Text();
+    UINT prefix = 0;
+    const std::wstring caption = CaptionToDraw(Handle(), Text(), prefix);
     const TSelection font(dc, Font() ? static_cast<HGDIOBJ>(Font()) : ::GetStockObject(DEFAULT_GUI_FONT));
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, Enabled() ? RGB(255, 255, 255) : RGB(200, 200, 200));
     RECT box = client;
     ::DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &box,
-                DT_CENTER | DT_VCENTER | DT_SINGLELINE | ((state & ODS_NOACCEL) ? DT_HIDEPREFIX : 0));
+                DT_CENTER | DT_VCENTER | DT_SINGLELINE | prefix);
 }
 
 } // namespace winui

@@ -78,8 +78,7 @@ void TOwnerDrawButton::DrawItem(const DRAWITEMSTRUCT& item) {
     const RECT client{0, 0, item.rcItem.right - item.rcItem.left, item.rcItem.bottom - item.rcItem.top};
     const auto draw = [this, &item, &client](HDC dc) {
         Draw(dc, client, item.itemState);
-        if ((item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT) &&
-            FocusMarksShown(Handle())) {
+        if ((item.itemState & ODS_FOCUS) && FocusMarksShown(Handle())) {
             const TPenHandle pen(::CreatePen(PS_DOT, 1, FFocusMarkColor));
             const TSelection usePen(dc, pen.Get());
             const TSelection noFill(dc, ::GetStockObject(NULL_BRUSH));

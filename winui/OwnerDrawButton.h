@@ -23,8 +23,8 @@ public:
 
 protected:
     TOwnerDrawButton(HWND parent, const RECT& bounds, const std::wstring& caption);
-    // Draws the button into dc over the parent's background; state holds ODS_SELECTED, ODS_FOCUS,
-    // ODS_DISABLED, ODS_NOACCEL of the draw.
+    // Draws the button into dc over the parent's background; state holds ODS_SELECTED, ODS_FOCUS and
+    // ODS_DISABLED of the draw (the marks of the keyboard: FocusMarksShown, AcceleratorsShown).
     virtual void Draw(HDC dc, const RECT& client, UINT state) = 0;
     virtual void Clicked();
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

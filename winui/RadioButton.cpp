@@ -120,14 +120,14 @@ void TSkinRadioButton::Paint(HDC target, const RECT& client, bool focused) {
     if (Checked())
         DrawRound(canvas, cx, cy, box / 2 - Scale(3, dpi), 0, enabled ? FCheckColor : RGB(160, 160, 160));
 
-    const std::wstring caption = Text();
+    UINT prefix = 0;
+    const std::wstring caption = CaptionToDraw(Handle(), Text(), prefix);
     const TSelection font(dc.Dc(),
                           Font() ? static_cast<HGDIOBJ>(Font()) : ::GetStockObject(DEFAULT_GUI_FONT));
     ::SetBkMode(dc.Dc(), TRANSPARENT);
     ::SetTextColor(dc.Dc(), enabled ? FTextColor : ::GetSysColor(COLOR_GRAYTEXT));
     RECT text{static_cast<LONG>(box) + Scale(4, dpi), 0, client.right, client.bottom};
-    const UINT format =
-        DT_SINGLELINE | DT_VCENTER | DT_LEFT | (FocusMarksShown(Handle()) ? 0 : DT_HIDEPREFIX);
+    const UINT format = DT_SINGLELINE | DT_VCENTER | DT_LEFT | prefix;
     RECT measured = text;
     ::DrawTextW(dc.Dc(), caption.c_str(), static_cast<int>(caption.size()), &measured, format | DT_CALCRECT);
     ::DrawTextW(dc.Dc(), caption.c_str(), static_cast<int>(caption.size()), &text, format);

@@ -25,6 +25,16 @@ void TSkinPanel::SetPicture(const std::wstring& fileName) {
     Invalidate();
 }
 
+void TSkinPanel::SetBevel(UINT edge) {
+    FBevel = edge;
+    Invalidate();
+}
+
+void TSkinPanel::SetCaptionShown(bool shown) {
+    FCaptionShown = shown;
+    Invalidate();
+}
+
 void TSkinPanel::DpiChanged(int dpi) {
     TControl::DpiChanged(dpi);
     if (!FPictureName.empty())
@@ -41,6 +51,17 @@ void TSkinPanel::PaintBackground(HDC dc) {
         ::FillRect(dc, &client, brush.Get());
     }
     FPicture.Draw(dc, client);
+    if (FCaptionShown) {
+        const std::wstring caption = Text();
+        const TSelection font(dc, Font() ? static_cast<HGDIOBJ>(Font()) : ::GetStockObject(DEFAULT_GUI_FONT));
+        ::SetBkMode(dc, TRANSPARENT);
+        ::SetTextColor(dc, RGB(0, 0, 0));
+        RECT box = client;
+        ::DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &box,
+                    DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    }
+    if (FBevel != 0)
+        ::DrawEdge(dc, &client, FBevel, BF_RECT);
 }
 
 LRESULT TSkinPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

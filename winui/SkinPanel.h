@@ -1,6 +1,6 @@
 // The skinned panel: a container of controls with a colour, or transparent (it shows what its parent shows
-// beneath it), optionally with a picture stretched over it. The notifications of its controls go back to
-// them (TControl::Reflect); Tab moves into it.
+// beneath it), optionally with a picture stretched over it, a bevelled edge and its caption (the window
+// text). The notifications of its controls go back to them (TControl::Reflect); Tab moves into it.
 #pragma once
 
 #include "winui/Bitmap32.h"
@@ -19,6 +19,10 @@ public:
     bool Transparent() const { return FTransparent; }
     // A picture of app/pictures/ stretched over the whole panel (empty: none).
     void SetPicture(const std::wstring& fileName);
+    // The edge drawn around it (DrawEdge's BDR_ flags; 0: none).
+    void SetBevel(UINT edge);
+    // Draws the window text left-aligned and centred in its height, in its font (a caption bar).
+    void SetCaptionShown(bool shown);
 
     void DpiChanged(int dpi) override;
 
@@ -32,6 +36,8 @@ private:
     bool FTransparent = false;
     std::wstring FPictureName;
     TBitmap32 FPicture;
+    UINT FBevel = 0;
+    bool FCaptionShown = false;
 };
 
 } // namespace winui

@@ -1,5 +1,5 @@
-// The edge between our UTF-8 texts and the UTF-16 of the wide Windows calls. Only the Windows
-// implementations of the platform layer include this.
+// The edge between our UTF-8 texts and the UTF-16 of the wide Windows calls. Only the Windows layers include
+// this: the platform's Windows implementations and the Win32 front end (winforms/).
 #pragma once
 
 #include <string>

@@ -36,6 +36,7 @@ void TChildProcess::Start(const std::vector<std::string>& Argv, const std::strin
         ::_exit(127);
     }
     FPid = Pid;
+    FExitStatus = -1;
 }
 
 bool TChildProcess::Running() {
@@ -45,9 +46,20 @@ bool TChildProcess::Running() {
     int Status = 0;
     if (::waitpid(FPid, &Status, WNOHANG) == FPid) {
         FPid = -1;
+        FExitStatus = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
         return false;
     }
     return true;
+}
+
+void TChildProcess::Kill() {
+    if (FPid <= 0) {
+        return;
+    }
+    ::kill(FPid, SIGKILL);
+    ::waitpid(FPid, nullptr, 0);
+    FPid = -1;
+    FExitStatus = -1;
 }
 
 void TChildProcess::Stop() {

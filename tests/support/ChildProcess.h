@@ -19,10 +19,16 @@ public:
     // True while the child has not ended.
     bool Running();
     void Stop();
+    // Ends the child at once (SIGKILL), as a crash or a killed task would, and waits for it.
+    void Kill();
     pid_t Pid() const { return FPid; }
+    // The exit status of the child that ended last (0..255), once Running() has seen it end; -1 while it
+    // runs, after a signal ended it, or where it cannot be known (the Windows twin).
+    int ExitStatus() const { return FExitStatus; }
 
 private:
     pid_t FPid = -1;
+    int FExitStatus = -1;
 };
 
 // Runs a command line of /bin/sh and waits for it; its exit status (-1 when it did not end normally).

@@ -1,6 +1,8 @@
 #include "tests/support/NginxServer.h"
 
+#include <cctype>
 #include <filesystem>
+#include <iomanip>
 #include <sstream>
 #include <stdexcept>
 
@@ -8,7 +10,7 @@ namespace testsupport {
 
 namespace {
 
-std::string Config(const std::string& Dir, unsigned short Port, bool Ipv6) {
+std::string Config(const std::string& Dir, unsigned short Port, bool Ipv6, const std::string& LimitRate) {
     const std::string P = std::to_string(Port);
     return "daemon off;\n"
            "master_process off;\n"
@@ -21,7 +23,7 @@ std::string Config(const std::string& Dir, unsigned short Port, bool Ipv6) {
            "/error.log warn;\n"
            "events { worker_connections 64; }\n"
            "http {\n"
-           "  log_format connections '$connection $status $request_method $uri';\n"
+           "  log_format connections '$connection $status $request_method \"$http_range\" $uri';\n"
            "  access_log " +
            Dir +
            "/access.log connections;\n"
@@ -41,7 +43,8 @@ std::string Config(const std::string& Dir, unsigned short Port, bool Ipv6) {
            Dir +
            "/tmp/scgi;\n"
            "  default_type application/octet-stream;\n"
-           "  sendfile on;\n"
+           "  sendfile on;\n" +
+           (LimitRate.empty() ? std::string() : "  limit_rate " + LimitRate + ";\n") +
            "  server {\n"
            "    listen 127.0.0.1:" +
            P + ";\n" + (Ipv6 ? "    listen [::1]:" + P + ";\n" : std::string()) + "    root " + Dir +
@@ -55,14 +58,30 @@ std::string Config(const std::string& Dir, unsigned short Port, bool Ipv6) {
            "}\n";
 }
 
+// A logged value as it was: nginx writes the bytes outside printable ASCII (and '"' and '\\') as "\\xHH".
+std::string Unescaped(const std::string& Logged) {
+    std::string Value;
+    for (std::size_t I = 0; I < Logged.size(); ++I) {
+        if (Logged.compare(I, 2, "\\x") == 0 && I + 3 < Logged.size() &&
+            std::isxdigit(static_cast<unsigned char>(Logged[I + 2])) &&
+            std::isxdigit(static_cast<unsigned char>(Logged[I + 3]))) {
+            Value += static_cast<char>(std::stoi(Logged.substr(I + 2, 2), nullptr, 16));
+            I += 3;
+        } else {
+            Value += Logged[I];
+        }
+    }
+    return Value;
+}
+
 } // namespace
 
-TNginxServer::TNginxServer(bool Ipv6) {
+TNginxServer::TNginxServer(bool Ipv6, const std::string& LimitRate) {
     std::filesystem::create_directories(FDir.File("www/dav"));
     std::filesystem::create_directories(FDir.File("tmp"));
     for (int Attempt = 0; Attempt < 5 && FPort == 0; ++Attempt) {
         const unsigned short Port = FreeLoopbackPort();
-        FDir.Write("nginx.conf", Config(FDir.Path(), Port, Ipv6));
+        FDir.Write("nginx.conf", Config(FDir.Path(), Port, Ipv6, LimitRate));
         FProcess.Start(
             {"nginx", "-p", FDir.Path(), "-e", FDir.File("error.log"), "-c", FDir.File("nginx.conf")},
             FDir.File("nginx.out"));
@@ -96,8 +115,10 @@ std::vector<TNginxServer::TLogEntry> TNginxServer::AccessLog() const {
     while (std::getline(In, Line)) {
         std::istringstream Fields(Line);
         TLogEntry E;
-        if (Fields >> E.Connection >> E.Status >> E.Method) {
+        if (Fields >> E.Connection >> E.Status >> E.Method >> std::quoted(E.Range)) {
             std::getline(Fields >> std::ws, E.Uri); // the path may hold blanks
+            E.Uri = Unescaped(E.Uri);
+            E.Range = E.Range == "-" ? std::string() : Unescaped(E.Range);
             Entries.push_back(E);
         }
     }

@@ -1,6 +1,7 @@
 // nginx from Debian as the well-behaved peer of a test: a minimal configuration in a temporary folder,
 // started in the foreground on a free loopback port, serving the files below Root(), stopped by its PID
-// when the object goes. Below "/dav/" it also takes PUT and DELETE (files land below Root()/dav/).
+// when the object goes. Below "/dav/" it also takes PUT and DELETE (files land below Root()/dav/). A rate
+// limit ("256k" a second for each connection) makes a transfer last long enough to be interrupted.
 #pragma once
 
 #include "tests/support/ChildProcess.h"
@@ -14,8 +15,8 @@ namespace testsupport {
 class TNginxServer {
 public:
     // Throws std::runtime_error when nginx does not come up. With Ipv6 it listens on [::1] as well, on the
-    // same port (check testsupport::HasIpv6Loopback first).
-    explicit TNginxServer(bool Ipv6 = false);
+    // same port (check testsupport::HasIpv6Loopback first). LimitRate: nginx's limit_rate, empty for none.
+    explicit TNginxServer(bool Ipv6 = false, const std::string& LimitRate = {});
     ~TNginxServer() = default;
 
     unsigned short Port() const { return FPort; }
@@ -31,12 +32,14 @@ public:
     std::string ErrorLog() const;
 
     // One line of the access log: nginx's number of the TCP connection the request came on, the method,
-    // the path (decoded) and the status.
+    // the path (decoded, its bytes as they were), the status and the request's Range header (empty when it
+    // had none).
     struct TLogEntry {
         unsigned long Connection = 0;
         std::string Method;
         std::string Uri;
         int Status = 0;
+        std::string Range;
     };
     // The requests answered so far, in order (nginx writes a line when it has answered).
     std::vector<TLogEntry> AccessLog() const;

@@ -5,16 +5,18 @@
 
 #include "platform/FileSystem.h"
 #include "public/ClientFiles.h"
+#include "tests/support/Environment.h"
 #include "tests/support/FaultServer.h"
 #include "tests/support/NginxServer.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WineDisplay.h"
+#include "tests/support/WineDriver.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <sys/stat.h>
@@ -203,14 +205,17 @@ TEST(WineKeltrimaGet, OnlyThePinnedPublishersInstallerArrives) {
             EXPECT_EQ(Gets, 1) << "one installer found complete but unsigned is fetched anew";
         }
     }
-    // The installer that arrived runs: it leaves its marker beside itself. It is a windowed program, started
-    // on the Wine session's display: a desktop it may make for the session must be on that display, where
-    // the windows of later tests appear.
-    const std::string Display = ReadFile(KELTRIMA_WINE_DISPLAY_FILE);
-    ::setenv("DISPLAY", Display.substr(0, Display.find('\n')).c_str(), 1);
+    // The installer that arrived runs: it records how it was started. It is a windowed program, started on
+    // the Wine session's display: a desktop it may make for the session must be on that display, where the
+    // windows of later tests appear.
+    ASSERT_FALSE(testsupport::UseWineSessionDisplay(KELTRIMA_WINE_DISPLAY_FILE).empty());
     TTempDir Dir;
+    const std::string Record = Dir.File("standin.txt");
+    testsupport::SetEnvironment("KELTRIMA_STANDIN_RECORD",
+                                testsupport::TWineDriver::WindowsPath(Record).c_str());
     const std::string Target = Dir.Write(Installer, ReadFile(Material + "/variants/signed.exe"));
     TKeltrimaGet Started({Target, "--from-test"}, Dir, "started");
     EXPECT_EQ(Started.Wait(), 0) << Started.Err();
-    EXPECT_THAT(ReadFile(Target + ".started"), HasSubstr("--from-test"));
+    testsupport::SetEnvironment("KELTRIMA_STANDIN_RECORD", nullptr);
+    EXPECT_EQ(ReadFile(Record), testsupport::TWineDriver::WindowsPath(Target) + "\t--from-test\n");
 }

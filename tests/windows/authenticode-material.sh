@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows tests' signed programs, made at test time: authenticode-material.sh DIR BUILD (BUILD: the
 # Windows build folder). In DIR/pki the test publishers (scripts/windows-demo-installer.sh), and in
-# DIR/variants the demo installer (BUILD/tools/win32/demo-installer.exe) as
+# DIR/variants the demo installer (BUILD/tools/demo-installer/keltrima-demo-installer.exe) as
 #   signed.exe    signed by the pinned publisher (publisher.pin), under the test root
 #   tampered.exe  signed.exe with one byte of its DOS stub changed (a byte the signature covers)
 #   other.exe     signed by another publisher under the same root
@@ -18,7 +18,7 @@ variants="$dir/variants"
 rm -rf "$variants"
 mkdir -p "$variants"
 mv "$signed" "$variants/signed.exe"
-cp "$build/tools/win32/demo-installer.exe" "$variants/unsigned.exe"
+cp "$build/tools/demo-installer/keltrima-demo-installer.exe" "$variants/unsigned.exe"
 
 # sign_as NAME ROOT: the demo installer signed with pki/NAME.p12, checked against pki/ROOT.pem.
 sign_as() {

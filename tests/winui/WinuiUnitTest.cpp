@@ -2,6 +2,7 @@
 // picture button's geometry, states and stretch, the progress fill, the message loop's tick and wake-up.
 #include "winui/Form.h"
 #include "winui/MessageLoop.h"
+#include "winui/ModalSpeedButton.h"
 #include "winui/PNGImageButton.h"
 #include "winui/ProgressPanel.h"
 #include "winui/ShadowPicture.h"
@@ -179,6 +180,34 @@ TEST_F(ChromeWindowTest, ProgressFillIsTheWholePercentOfTheTrack) {
         EXPECT_EQ(bar.FillWidth(), c.Fill) << c.Percent << "%";
     }
     EXPECT_EQ(::SendMessageW(bar.Handle(), PBM_GETPOS, 0, 0), 100) << "read out at most 100";
+}
+
+// The keyboard marks: hidden in a form just shown, shown once a key reaches it through the message loop,
+// and a marked caption is drawn without its mark until then ("&&" stays a literal "&").
+TEST_F(ChromeWindowTest, KeyboardMarksShowOnceTheKeyboardIsUsed) {
+    TModalSpeedButton ok(FForm.Handle(), RECT{0, 0, 67, 30}, L"确定(&O)");
+    FForm.Show();
+    EXPECT_FALSE(TControl::FocusMarksShown(ok.Handle()));
+    EXPECT_FALSE(TControl::AcceleratorsShown(ok.Handle()));
+    struct TCase {
+        const wchar_t* Caption;
+        const wchar_t* Hidden;
+    };
+    for (const TCase c : {TCase{L"确定(&O)", L"确定(O)"}, TCase{L"&&Co", L"&Co"}, TCase{L"a&", L"a&"},
+                          TCase{L"取消", L"取消"}}) {
+        UINT format = 0;
+        EXPECT_EQ(TControl::CaptionToDraw(ok.Handle(), c.Caption, format), c.Hidden);
+        EXPECT_EQ(format, static_cast<UINT>(DT_NOPREFIX));
+    }
+
+    MSG key{ok.Handle(), WM_KEYDOWN, VK_TAB, 0, 0, {0, 0}};
+    HandleMessage(key);
+    EXPECT_TRUE(TControl::FocusMarksShown(ok.Handle()));
+    EXPECT_TRUE(TControl::AcceleratorsShown(ok.Handle()));
+    UINT format = DT_NOPREFIX;
+    EXPECT_EQ(TControl::CaptionToDraw(ok.Handle(), L"确定(&O)", format), L"确定(&O)");
+    EXPECT_EQ(format, 0u);
+    FForm.Hide();
 }
 
 TEST(MessageLoop, TicksAndWakesFromAnotherThread) {

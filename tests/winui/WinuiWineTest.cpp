@@ -3,6 +3,7 @@
 // compositing manager (xcompmgr), the pictures compared with the committed ones, the texts read back.
 // Screenshots of every run are kept in screenshots/ of the build folder, for a look.
 #include "tests/support/ChildProcess.h"
+#include "tests/support/WineDisplay.h"
 #include "tests/support/WineDriver.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +11,6 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
-
-#include <xcb/xcb.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -33,36 +32,11 @@ const std::string SampleTitle = "Keltrima 窗口示例";
 const std::string Pictures = KELTRIMA_PICTURES_DIR;
 const std::string Screenshots = KELTRIMA_SCREENSHOTS_DIR;
 
-std::string SessionDisplay() {
-    std::ifstream In(KELTRIMA_WINE_DISPLAY_FILE);
-    std::string Display;
-    std::getline(In, Display);
-    return Display;
-}
-
 void Pause(int Ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(Ms));
 }
 
-// True while a compositing manager owns the display's compositing selection.
-bool CompositorRunning() {
-    xcb_connection_t* C = xcb_connect(nullptr, nullptr);
-    bool Running = false;
-    if (!xcb_connection_has_error(C)) {
-        static constexpr char Name[] = "_NET_WM_CM_S0";
-        xcb_intern_atom_reply_t* Atom =
-            xcb_intern_atom_reply(C, xcb_intern_atom(C, 0, sizeof(Name) - 1, Name), nullptr);
-        if (Atom) {
-            xcb_get_selection_owner_reply_t* Owner =
-                xcb_get_selection_owner_reply(C, xcb_get_selection_owner(C, Atom->atom), nullptr);
-            Running = Owner && Owner->owner != XCB_WINDOW_NONE;
-            std::free(Owner);
-            std::free(Atom);
-        }
-    }
-    xcb_disconnect(C);
-    return Running;
-}
+using testsupport::CompositorRunning;
 
 // The largest difference of any colour channel between two pictures of one size, and how many pixels differ
 // by more than Tolerance.
@@ -105,9 +79,8 @@ int Ink(const QImage& Picture) {
 class WinuiWineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string Display = SessionDisplay();
-        ASSERT_FALSE(Display.empty()) << "no display of the Wine session (tests/windows/wine-session.sh)";
-        ::setenv("DISPLAY", Display.c_str(), 1);
+        ASSERT_FALSE(testsupport::UseWineSessionDisplay(KELTRIMA_WINE_DISPLAY_FILE).empty())
+            << "no display of the Wine session (tests/windows/wine-session.sh)";
         std::filesystem::create_directories(Screenshots);
         FDriver = std::make_unique<TWineDriver>(KELTRIMA_WINE, KELTRIMA_WINDRIVER_EXE);
     }

@@ -71,7 +71,7 @@ std::string WaitForFile(const std::string& Path, int TimeoutMs) {
     }
 }
 
-void Kill(const char* Signal, pid_t Pid) {
+void SendSignal(const char* Signal, pid_t Pid) {
     const std::string Script = "/tmp/keltrima-kill-" + std::to_string(Pid) + "-" + Signal + ".sh";
     {
         std::ofstream Out(Script, std::ios::binary | std::ios::trunc);
@@ -125,15 +125,26 @@ void TChildProcess::Stop() {
     if (FPid <= 0) {
         return;
     }
-    Kill("TERM", FPid);
+    SendSignal("TERM", FPid);
     for (int i = 0; i < 200 && Alive(FPid); ++i) {
         Pause(10);
     }
     if (Alive(FPid)) {
-        Kill("KILL", FPid);
+        SendSignal("KILL", FPid);
         for (int i = 0; i < 200 && Alive(FPid); ++i) {
             Pause(10);
         }
+    }
+    FPid = -1;
+}
+
+void TChildProcess::Kill() {
+    if (FPid <= 0) {
+        return;
+    }
+    SendSignal("KILL", FPid);
+    for (int i = 0; i < 200 && Alive(FPid); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     FPid = -1;
 }

@@ -14,12 +14,18 @@
 //   state HWND                 "ok VISIBLE ICONIC ENABLED" (0 or 1 each)
 //   rect HWND                  "ok L T R B"
 //   dpi HWND                   "ok DPI"
+//   uistate HWND               WM_QUERYUISTATE: "ok FOCUSHIDDEN ACCELHIDDEN" (0 or 1 each)
+//   focus HWND                 the window that has the keyboard focus in HWND's thread: "ok HWND" (0: none)
+//   pixel X Y                  the screen's colour at the point: "ok RRGGBB" (hexadecimal)
 //   mouse X Y                  moves the mouse pointer to the screen point
 //   key VK...                  presses and releases the keys (virtual-key codes, decimal) in turn
+//   drag X Y DX DY [right]     presses the left (or right) mouse button at the screen point, moves it by DX,
+//                              DY in steps and releases it there
 //   capture HWND|0 FILE        the screen within the window's rect (0: the whole screen) as PNG, or as BMP
 //                              when FILE ends in ".bmp"
 //   quit
-// HWND is hexadecimal, as the answers give it.
+// HWND is hexadecimal, as the answers give it. In the texts of the answers a line end is written as "\r" and
+// "\n" (a backslash and a letter), so that every answer stays one line.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -89,6 +95,14 @@ std::wstring ClassOf(HWND window) {
     return name;
 }
 
+// A window's text for an answer line: CR and LF as "\r" and "\n".
+std::string AnswerText(HWND window) {
+    std::string text;
+    for (const char c : Narrow(WindowText(window)))
+        text += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
+    return text;
+}
+
 std::string RectText(HWND window) {
     RECT r{};
     ::GetWindowRect(window, &r);
@@ -145,6 +159,17 @@ void PressKey(WORD key) {
     inputs[1] = inputs[0];
     inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
     ::SendInput(2, inputs, sizeof(INPUT));
+    ::Sleep(30);
+}
+
+// A mouse event at the screen point (absolute coordinates on the primary screen).
+void SendMouse(int x, int y, DWORD flags) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = ::MulDiv(x, 65535, ::GetSystemMetrics(SM_CXSCREEN) - 1);
+    input.mi.dy = ::MulDiv(y, 65535, ::GetSystemMetrics(SM_CYSCREEN) - 1);
+    input.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
+    ::SendInput(1, &input, sizeof(INPUT));
     ::Sleep(30);
 }
 
@@ -229,11 +254,11 @@ std::string Run(const std::vector<std::string>& a) {
         std::ostringstream out;
         for (const HWND child : Descendants(ParseWindow(a[1])))
             out << "child " << Hex(child) << ' ' << Narrow(ClassOf(child)) << ' ' << RectText(child) << ' '
-                << (::IsWindowVisible(child) ? 1 : 0) << ' ' << Narrow(WindowText(child)) << '\n';
+                << (::IsWindowVisible(child) ? 1 : 0) << ' ' << AnswerText(child) << '\n';
         return out.str() + "end";
     }
     if (command == "text" && need(2))
-        return "ok " + Narrow(WindowText(ParseWindow(a[1])));
+        return "ok " + AnswerText(ParseWindow(a[1]));
     if (command == "checked" && need(2))
         return "ok " +
                std::to_string(::SendMessageW(ParseWindow(a[1]), BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0);
@@ -253,11 +278,41 @@ std::string Run(const std::vector<std::string>& a) {
         return "ok " + RectText(ParseWindow(a[1]));
     if (command == "dpi" && need(2))
         return "ok " + std::to_string(::GetDpiForWindow(ParseWindow(a[1])));
+    if (command == "uistate" && need(2)) {
+        const LRESULT state = ::SendMessageW(ParseWindow(a[1]), WM_QUERYUISTATE, 0, 0);
+        return "ok " + std::to_string((state & UISF_HIDEFOCUS) ? 1 : 0) + " " +
+               std::to_string((state & UISF_HIDEACCEL) ? 1 : 0);
+    }
+    if (command == "focus" && need(2)) {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof(info);
+        ::GetGUIThreadInfo(::GetWindowThreadProcessId(ParseWindow(a[1]), nullptr), &info);
+        return "ok " + Hex(info.hwndFocus);
+    }
+    if (command == "pixel" && need(3)) {
+        const HDC screen = ::GetDC(nullptr);
+        const COLORREF color = ::GetPixel(screen, std::stoi(a[1]), std::stoi(a[2]));
+        ::ReleaseDC(nullptr, screen);
+        char text[16];
+        std::snprintf(text, sizeof(text), "%02X%02X%02X", GetRValue(color), GetGValue(color),
+                      GetBValue(color));
+        return std::string("ok ") + text;
+    }
     if (command == "mouse" && need(3))
         return ::SetCursorPos(std::stoi(a[1]), std::stoi(a[2])) ? "ok" : "error cursor";
     if (command == "key" && need(2)) {
         for (std::size_t i = 1; i < a.size(); ++i)
             PressKey(static_cast<WORD>(std::stoul(a[i])));
+        return "ok";
+    }
+    if (command == "drag" && need(5)) {
+        const bool right = need(6) && a[5] == "right";
+        const int x = std::stoi(a[1]), y = std::stoi(a[2]), dx = std::stoi(a[3]), dy = std::stoi(a[4]);
+        SendMouse(x, y, 0);
+        SendMouse(x, y, right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN);
+        for (int step = 1; step <= 10; ++step)
+            SendMouse(x + dx * step / 10, y + dy * step / 10, 0);
+        SendMouse(x + dx, y + dy, right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP);
         return "ok";
     }
     if (command == "capture" && need(3)) {
