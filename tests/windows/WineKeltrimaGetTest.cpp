@@ -9,7 +9,6 @@
 #include "tests/support/FaultServer.h"
 #include "tests/support/NginxServer.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/WineDisplay.h"
 #include "tests/support/WineDriver.h"
 
 #include <gmock/gmock.h>
@@ -205,10 +204,7 @@ TEST(WineKeltrimaGet, OnlyThePinnedPublishersInstallerArrives) {
             EXPECT_EQ(Gets, 1) << "one installer found complete but unsigned is fetched anew";
         }
     }
-    // The installer that arrived runs: it records how it was started. It is a windowed program, started on
-    // the Wine session's display: a desktop it may make for the session must be on that display, where the
-    // windows of later tests appear.
-    ASSERT_FALSE(testsupport::UseWineSessionDisplay(KELTRIMA_WINE_DISPLAY_FILE).empty());
+    // The installer that arrived runs: it records how it was started.
     TTempDir Dir;
     const std::string Record = Dir.File("standin.txt");
     testsupport::SetEnvironment("KELTRIMA_STANDIN_RECORD",

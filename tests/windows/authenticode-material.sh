@@ -38,9 +38,11 @@ if cmp -s "$variants/signed.exe" "$variants/tampered.exe"; then
   exit 1
 fi
 
-# With the session's display: a Wine process that finds no desktop makes one on the display it has, and the
-# session's windows then land on that desktop; one made without a display would show them nowhere.
+# On the session's display, as every Wine process of the tests (wine-on-display.sh says why).
 display_file="$(dirname "$WINEPREFIX")/x11-display"
-if [ -s "$display_file" ]; then export DISPLAY="$(head -n1 "$display_file")"; fi
+if [ -s "$display_file" ]; then
+  DISPLAY="$(head -n1 "$display_file")"
+  export DISPLAY
+fi
 bash "$scripts/windows-demo-installer.sh" trust "$dir" "$build"
 echo "test publishers and signed programs in $dir; the test root is trusted in $WINEPREFIX"
