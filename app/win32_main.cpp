@@ -7,6 +7,7 @@
 #include "appcore/StartUp.h"
 #include "appcore/f_GlobalVar.h"
 #include "platform/Process.h"
+#include "platform/Publisher.h"
 #include "winforms/CodePage936.h"
 #include "winforms/f_Main.h"
 #include "winforms/f_MainSeams.h"
@@ -18,13 +19,19 @@
 #include <cstdlib>
 #include <string>
 
+#ifndef KELTRIMA_INSTALLER_PUBLISHER
+#error "KELTRIMA_INSTALLER_PUBLISHER must be the installer's publisher pin (64 hex digits), or empty for none"
+#endif
+static_assert(sizeof(KELTRIMA_INSTALLER_PUBLISHER) == 1 || sizeof(KELTRIMA_INSTALLER_PUBLISHER) == 65,
+              "KELTRIMA_INSTALLER_PUBLISHER must be empty or the 64 hex digits of a publisher pin");
+
 namespace {
 
-// The mirror a line is built for. The tests' build (keltrima_test.exe) takes it from the environment when
-// the variable is set: the tests serve their mirrors on free ports of this machine's loopback, since under
-// Wine every socket belongs to the Wine server, so no network namespace of a test's own can hold a fixed
-// port for it.
-std::string Mirror([[maybe_unused]] const char* TestVariable, const char* Built) {
+// A mirror or the publisher as the program is built for them. The tests' build (keltrima_test.exe) takes
+// them from the environment when the variable is set: the tests serve their mirrors on free ports of this
+// machine's loopback, since under Wine every socket belongs to the Wine server, so no network namespace of a
+// test's own can hold a fixed port for it, and sign their installers with publishers made at test time.
+std::string Option([[maybe_unused]] const char* TestVariable, const char* Built) {
 #ifdef KELTRIMA_MIRRORS_FROM_ENVIRONMENT
     const char* Given = std::getenv(TestVariable);
     if (Given != nullptr && *Given != '\0') {
@@ -67,8 +74,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     }
 
     TMainEffects Effects =
-        SystemEffects(MirrorAddress(Mirror("KELTRIMA_TEST_MIRROR_DX", KELTRIMA_MIRROR_DX)),
-                      MirrorAddress(Mirror("KELTRIMA_TEST_MIRROR_LT", KELTRIMA_MIRROR_LT)));
+        SystemEffects(MirrorAddress(Option("KELTRIMA_TEST_MIRROR_DX", KELTRIMA_MIRROR_DX)),
+                      MirrorAddress(Option("KELTRIMA_TEST_MIRROR_LT", KELTRIMA_MIRROR_LT)));
+    // None when built without one: then no installer is checked.
+    Effects.InstallerPublisher =
+        platform::ParsePublisherPin(Option("KELTRIMA_TEST_PUBLISHER", KELTRIMA_INSTALLER_PUBLISHER));
     Effects.DefaultSaveDir = WindowsPath(Start.Folders.SaveDir);
     Effects.WriteLog = WriteToGlobalLog;
     Tfrm_Main MainForm(std::move(Effects));

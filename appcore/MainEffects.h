@@ -1,12 +1,13 @@
 // The main window's effects on the world outside the program, gathered in one value without toolkit types, so
-// that tests can replace them: the two mirror addresses, the maker's key, the default save folder, the log,
-// the connection test, the shell and the end of the process.
+// that tests can replace them: the two mirror addresses, the maker's key and publisher, the default save
+// folder, the log, the connection test, the shell and the end of the process.
 #pragma once
 
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "platform/Publisher.h"
 #include "platform/Signature.h"
 
 struct TMainEffects {
@@ -16,6 +17,9 @@ struct TMainEffects {
     // The maker's public key: with one, a download is complete (and the Install picture shows) only when the
     // installer's signature holds; none checks nothing.
     std::optional<platform::TEd25519Key> InstallerKey;
+    // The maker's pinned publisher (the Windows program's): with one, a download is complete only when the
+    // installer carries the publisher's Authenticode signature; none checks nothing.
+    std::optional<platform::TPublisherPin> InstallerPublisher;
     // The folder to save into until the user picks another, ending in a delimiter; made when the window is
     // first shown. Empty: none.
     std::string DefaultSaveDir;
@@ -35,5 +39,5 @@ struct TMainEffects {
 // The program's own effects for the two mirror addresses, as far as they need no toolkit: the connection
 // test asks the platform for a network, except when both mirrors live on the loopback interface (reaching
 // them needs none), and the end of the process is immediate, with exit code -1. The shell's two openers, the
-// default save folder, the key and the log are the caller's to fill in.
+// default save folder, the key, the publisher and the log are the caller's to fill in.
 TMainEffects SystemEffects(const std::string& MirrorDX, const std::string& MirrorLT);

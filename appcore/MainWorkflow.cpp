@@ -216,6 +216,7 @@ int TMainWorkflow::RunDownload(const std::string& Url) {
     const std::string File = FFileName;
     const std::shared_ptr<IHttpClient> Client = FClient;
     const std::optional<platform::TEd25519Key> Key = FEffects.InstallerKey;
+    const std::optional<platform::TPublisherPin> Publisher = FEffects.InstallerPublisher;
     FDownloading = true;
     const int Result = RunTransfer(
         FLoop,
@@ -223,6 +224,7 @@ int TMainWorkflow::RunDownload(const std::string& Url) {
             // The stop acts at once, also while the transfer waits for the network.
             Client->SetStopCheck(StopCheck);
             Client->SetInstallerKey(Key);
+            Client->SetInstallerPublisher(Publisher);
             const int Outcome = Client->DownloadFile(Url, File, Relay, 0, nullptr);
             Client->SetStopCheck(nullptr);
             return Outcome;

@@ -1,9 +1,10 @@
-// keltrima-get URL FILE [--key BASE64 | --key-file PATH] [--connections N]: downloads one file with the
-// download client in resume mode and its default settings (over up to 4 connections at once unless N says
-// otherwise), for unattended use. Progress goes to standard error. Exit codes: 0
-// the file is complete, 1 interrupted by SIGINT or SIGTERM (the side files stay, so the same command
-// continues later), 2 failure (the failure text on standard error) or wrong use. With the maker's public key,
-// the file is complete only when the signature served beside it (URL with ".sig" appended to its path) holds.
+// keltrima-get URL FILE [--key BASE64 | --key-file PATH] [--publisher HEX] [--connections N]: downloads one
+// file with the download client in resume mode and its default settings (over up to 4 connections at once
+// unless N says otherwise), for unattended use. Progress goes to standard error. Exit codes: 0 the file is
+// complete, 1 interrupted by SIGINT or SIGTERM (the side files stay, so the same command continues later),
+// 2 failure (the failure text on standard error) or wrong use. With the maker's public key, the file is
+// complete only when the signature served beside it (URL with ".sig" appended to its path) holds; with the
+// maker's publisher (Windows only), only when the file carries that publisher's Authenticode signature.
 //
 // A first SIGINT or SIGTERM asks the client's stop check, which the client asks at least every 100 ms
 // while it waits for the network, so the run ends within moments even while connecting or while the
@@ -15,6 +16,7 @@
 #include "platform/Interrupt.h"
 #include "platform/LastError.h"
 #include "platform/Process.h"
+#include "platform/Publisher.h"
 #include "platform/Signature.h"
 #include "public/ClientText.h"
 #include "public/HttpClientImpl.h"
@@ -31,10 +33,11 @@ namespace {
 const char* const InterruptedText = "keltrima-get: 已中断；再次运行同一命令即可继续下载\n";
 
 const char* const UsageText =
-    "用法: keltrima-get URL FILE [--key BASE64 | --key-file PATH] [--connections N]（--help 显示说明）\n";
+    "用法: keltrima-get URL FILE [--key BASE64 | --key-file PATH] [--publisher HEX] [--connections N]"
+    "（--help 显示说明）\n";
 
 const char* const HelpText =
-    "用法: keltrima-get URL FILE [--key BASE64 | --key-file PATH] [--connections N]\n"
+    "用法: keltrima-get URL FILE [--key BASE64 | --key-file PATH] [--publisher HEX] [--connections N]\n"
     "\n"
     "从 URL 下载一个文件并保存为 FILE（HTTP 或 HTTPS）。\n"
     "\n"
@@ -49,6 +52,9 @@ const char* const HelpText =
     "给出厂商的公钥时，只有通过签名校验的文件才会成为 FILE：签名从 URL 的路径加 \".sig\" 处下载\n"
     "（文件字节的 Ed25519 签名，base64 文本）。校验失败时报告“安装包签名校验失败！”，不会出现 FILE。\n"
     "\n"
+    "给出厂商的发行者时（仅 Windows），只有带该发行者 Authenticode 签名的文件才会成为 FILE：\n"
+    "签名须经系统验证、证书链无错误，且签名证书公钥的 SHA-256 与之相同。\n"
+    "\n"
     "进度（百分比、字节数、速度、剩余时间）写到标准错误：在终端上原地刷新，否则每秒一行。\n"
     "\n"
     "退出码:\n"
@@ -59,6 +65,8 @@ const char* const HelpText =
     "选项:\n"
     "  --key BASE64     厂商的 Ed25519 公钥（32 字节的 base64 文本）\n"
     "  --key-file PATH  从文件读取该公钥（base64 文本）\n"
+    "  --publisher HEX  厂商的发行者：签名证书 SubjectPublicKeyInfo（DER）的 SHA-256，64 个十六进制数字\n"
+    "                   （仅 Windows：Authenticode）\n"
     "  --connections N  同时使用的连接数，1 到 16（默认 4；1 为单个连接）\n"
     "  --help           显示本说明\n";
 
@@ -69,6 +77,7 @@ struct TArguments {
     std::string URL;
     std::string File;
     std::optional<platform::TEd25519Key> Key;
+    std::optional<platform::TPublisherPin> Publisher;
     std::optional<std::int32_t> Connections;
 };
 
@@ -103,6 +112,22 @@ std::optional<platform::TEd25519Key> KeyFrom(const std::string& Option, const st
     return Key;
 }
 
+// The pin named by --publisher; none (after a message on standard error) when it is no pin or this system
+// cannot check one.
+std::optional<platform::TPublisherPin> PublisherFrom(const std::string& Value) {
+    if (!platform::CanVerifyPublishers()) {
+        platform::WriteText(stderr, "keltrima-get: 此系统上的 keltrima-get 无法校验 Authenticode 签名，"
+                                    "不能使用 --publisher（仅 Windows 版支持）\n");
+        return std::nullopt;
+    }
+    std::optional<platform::TPublisherPin> Pin = platform::ParsePublisherPin(Value);
+    if (!Pin) {
+        platform::WriteText(stderr, "keltrima-get: --publisher 给出的不是有效的发行者：应为签名证书公钥"
+                                    "（SubjectPublicKeyInfo，DER）的 SHA-256，64 个十六进制数字\n");
+    }
+    return Pin;
+}
+
 // The options and the two names; none (after a message) when the command is used wrongly.
 std::optional<TArguments> ParseArguments(const std::vector<std::string>& Argv) {
     TArguments Arguments;
@@ -110,7 +135,16 @@ std::optional<TArguments> ParseArguments(const std::vector<std::string>& Argv) {
     bool KeyGiven = false;
     for (std::size_t At = 1; At < Argv.size(); ++At) {
         const std::string& Arg = Argv[At];
-        if (Arg == "--key" || Arg == "--key-file") {
+        if (Arg == "--publisher") {
+            if (Arguments.Publisher || At + 1 >= Argv.size()) {
+                platform::WriteText(stderr, UsageText);
+                return std::nullopt;
+            }
+            Arguments.Publisher = PublisherFrom(Argv[++At]);
+            if (!Arguments.Publisher) {
+                return std::nullopt;
+            }
+        } else if (Arg == "--key" || Arg == "--key-file") {
             if (KeyGiven || At + 1 >= Argv.size()) {
                 platform::WriteText(stderr, UsageText);
                 return std::nullopt;
@@ -182,6 +216,7 @@ int main(int argc, char** argv) {
     Client->SetResume(true);
     Client->SetStopCheck(platform::Interrupted);
     Client->SetInstallerKey(Arguments->Key);
+    Client->SetInstallerPublisher(Arguments->Publisher);
     if (Arguments->Connections) {
         Client->SetConnections(*Arguments->Connections);
     }
@@ -205,7 +240,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     // A refusal by the server is named with its status line, and a failed signature check with its reason
-    // (the signature's request refused, or the file not the one signed), so that an administrator sees why.
+    // (the signature's request refused, the file not the one signed, not the publisher's), so that an
+    // administrator sees why.
     const std::optional<TDownloadFailure> Failure = Client->GetLastFailure();
     const std::string Refusal = !Failure                   ? std::string()
                                 : IsRefusal(Failure->Kind) ? StatusText(Failure->Code, Failure->Detail)

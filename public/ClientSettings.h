@@ -1,8 +1,9 @@
 // The settings of a download client as one value: what the setters of IHttpClient change, Reset restores
-// (all but the hook, the stop check and the key) and Clone copies, and what the client's requests and
-// downloads read.
+// (all but the hook, the stop check, the key and the publisher) and Clone copies, and what the client's
+// requests and downloads read.
 #pragma once
 
+#include "platform/Publisher.h"
 #include "platform/Signature.h"
 #include "public/HttpClientIntf.h"
 
@@ -25,4 +26,5 @@ struct TClientSettings {
     TBeforeDownloadEvent OnBeforeDownload;
     TStopCheck StopCheck;
     std::optional<platform::TEd25519Key> InstallerKey;
+    std::optional<platform::TPublisherPin> InstallerPublisher;
 };

@@ -471,7 +471,7 @@ TDownloadCall::TNext TDownloadCall::TakeCompleteTarget() {
     case TSignatureVerdict::Stopped:
         return TNext::Stopped;
     default:
-        return Fail(TFailureKind::Signature, 0, FSignature->Reason());
+        return Fail(TFailureKind::Signature, 0, FInstallerCheck->Reason());
     }
 }
 
@@ -713,9 +713,9 @@ bool TDownloadCall::PutInPlace() {
 }
 
 // The finished file takes the target's name only when the maker's signature holds for it (always, without a
-// key); its data is on the disk by now. A file whose bytes fail the signature goes with its state: the next
-// run fetches it anew. When no signature could be had (a mirror that serves it only later, no answer), the
-// complete file and its state stay, so that the next run asks for the signature alone.
+// key or publisher); its data is on the disk by now. A file whose bytes fail the signature goes with its
+// state: the next run fetches it anew. When no signature could be had (a mirror that serves it only later, no
+// answer), the complete file and its state stay, so that the next run asks for the signature alone.
 bool TDownloadCall::SignatureHolds() {
     switch (CheckSignature(FTempName)) {
     case TSignatureVerdict::Valid:
@@ -730,19 +730,19 @@ bool TDownloadCall::SignatureHolds() {
     default:
         break;
     }
-    Fail(TFailureKind::Signature, 0, FSignature->Reason());
+    Fail(TFailureKind::Signature, 0, FInstallerCheck->Reason());
     return false;
 }
 
 TSignatureVerdict TDownloadCall::CheckSignature(const std::string& FileName) {
-    if (!FClient.Settings.InstallerKey) {
+    if (!ChecksInstaller(FClient.Settings)) {
         return TSignatureVerdict::Valid;
     }
-    if (!FSignature) {
-        FSignature.emplace(FClient.Interface, FURL, *FClient.Settings.InstallerKey,
-                           [this] { return StopRequested(); });
+    if (!FInstallerCheck) {
+        FInstallerCheck.emplace(FClient.Interface, FURL, FClient.Settings,
+                                [this] { return StopRequested(); });
     }
-    return FSignature->Check(FileName);
+    return FInstallerCheck->Check(FileName);
 }
 
 void TDownloadCall::ForgetState() {

@@ -3,7 +3,8 @@
 //   Begin     the side files' names and folder, the begin report, the session and the connection
 //   Lock      the temporary file opened (never through a link) and locked: one download per target
 //   Probe     in resume mode the HEAD: the entity's length, date and tag; a web page or a coded body
-//             refused; the size limit; a target already complete (and, with the maker's key, signed)
+//             refused; the size limit; a target already complete (and, with the maker's key or publisher,
+//             signed)
 //   Decide    whether the temporary file is continued: the hook, else DecideResume on the state file
 //   Request   the GET, and what its answer says about the entity (status, range, length, type, coding);
 //             for a parallel transfer the GET of its first slice
@@ -12,8 +13,8 @@
 //   Transfer  the body into the temporary file with the progress reports, and the checks at its end: the
 //             entity's length, or without one a body whose end a cut cannot fake; or the slices of a
 //             parallel transfer (TSliceTransfer), complete when every byte has arrived
-//   Finish    the complete file flushed, its signature checked (with the maker's key), and put in the
-//             target's place (or the lock let go), the end report
+//   Finish    the complete file flushed, its signature checked (with the maker's key or publisher), and
+//             put in the target's place (or the lock let go), the end report
 //
 // Each step says whether the call goes on; a failure is one TDownloadFailure, reported once.
 //
@@ -33,7 +34,7 @@
 #include "public/ClientSettings.h"
 #include "public/DownloadFailure.h"
 #include "public/HttpClientIntf.h"
-#include "public/InstallerSignature.h"
+#include "public/InstallerCheck.h"
 #include "public/ResumeDecision.h"
 #include "public/SliceConnection.h"
 #include "public/SlicePlan.h"
@@ -165,8 +166,8 @@ private:
     TSliceSource FSliceSource;
     bool FTargetFoundComplete = false;
     bool FTempInUse = false; // the temporary file was cut for this call's data
-    // With the maker's key: the signature the server serves, fetched at the first check.
-    std::optional<TInstallerSignature> FSignature;
+    // With the maker's key or publisher: the installer's checks, made at the first one.
+    std::optional<TInstallerCheck> FInstallerCheck;
 
     // Requests before connections before sessions: destroyed in the reverse order of declaration.
     platform::inet::HSession FSession;

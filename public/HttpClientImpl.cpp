@@ -58,12 +58,13 @@ void THttpClient::CheckThread() const {
 
 void THttpClient::Reset() {
     CheckThread();
-    // The hook, the stop check and the key stay.
+    // The hook, the stop check, the key and the publisher stay.
     TClientSettings Defaults;
     Defaults.Agent = platform::ExtractFileName(platform::ExecutablePath());
     Defaults.OnBeforeDownload = std::move(FSettings.OnBeforeDownload);
     Defaults.StopCheck = std::move(FSettings.StopCheck);
     Defaults.InstallerKey = FSettings.InstallerKey;
+    Defaults.InstallerPublisher = FSettings.InstallerPublisher;
     FSettings = std::move(Defaults);
 }
 

@@ -88,6 +88,13 @@ public:
         CheckThread();
         FSettings.InstallerKey = Value;
     }
+    std::optional<platform::TPublisherPin> GetInstallerPublisher() override {
+        return FSettings.InstallerPublisher;
+    }
+    void SetInstallerPublisher(std::optional<platform::TPublisherPin> Value) override {
+        CheckThread();
+        FSettings.InstallerPublisher = Value;
+    }
     std::int32_t GetConnections() override { return FSettings.Connections; }
     void SetConnections(std::int32_t Value) override {
         CheckThread();

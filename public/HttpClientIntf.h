@@ -13,6 +13,7 @@
 #pragma once
 
 #include "platform/DateTime.h"
+#include "platform/Publisher.h"
 #include "platform/Signature.h"
 #include "public/ByteStream.h"
 
@@ -214,7 +215,14 @@ public:
     // Reset keeps the key, as it keeps the stop check.
     virtual std::optional<platform::TEd25519Key> GetInstallerKey() = 0;
     virtual void SetInstallerKey(std::optional<platform::TEd25519Key> Value) = 0;
-    // 47, 48: the connections DownloadFile may fetch one file over at once, 1 to 16 (4 by default; a value
+    // 47, 48: the pinned publisher of the installer (none by default). With a pin, DownloadFile counts a file
+    // complete only when it carries an Authenticode signature that the system verifies, from a signer whose
+    // chain has no error and whose key has the pinned hash; checked, found missing and kept or discarded like
+    // the key's signature. Only the Windows build can check one: elsewhere a pin fails every download.
+    // Reset keeps the pin, as it keeps the key.
+    virtual std::optional<platform::TPublisherPin> GetInstallerPublisher() = 0;
+    virtual void SetInstallerPublisher(std::optional<platform::TPublisherPin> Value) = 0;
+    // 49, 50: the connections DownloadFile may fetch one file over at once, 1 to 16 (4 by default; a value
     // outside takes the nearer end). A server that answers ranges sends a large enough rest in slices, each
     // over a connection of its own; 1 fetches in one stream. Reset restores 4.
     virtual std::int32_t GetConnections() = 0;

@@ -28,8 +28,8 @@ packages=(
   fonts-noto-cjk python3-fonttools fonts-dejavu-core
   dpkg-dev file lintian desktop-file-utils appstream man-db
   # The Windows build of keltrima-get and the core: MinGW-w64 (POSIX threads), GoogleTest's sources for it,
-  # and Wine to run its tests
-  g++-mingw-w64-x86-64-posix googletest wine wine64
+  # and Wine to run its tests; osslsigncode signs Windows programs (the release's and the tests' own)
+  g++-mingw-w64-x86-64-posix googletest wine wine64 osslsigncode
 )
 
 missing=()

@@ -7,6 +7,9 @@
 #   bash scripts/windows-build.sh [BUILD_FOLDER] [cmake options...]   (default folder: build-windows)
 #   bash scripts/windows-build.sh build-windows -DKELTRIMA_MIRROR_DX=http://dx.example.com \
 #        -DKELTRIMA_MIRROR_LT=http://lt.example.com:8080
+# With KELTRIMA_SIGN_PKCS12 naming a PKCS#12 file (its password in KELTRIMA_SIGN_PASS), keltrima-get.exe and
+# keltrima.exe (where built) are then signed with Authenticode and their signatures checked
+# (scripts/sign-windows.sh, which also reads KELTRIMA_SIGN_CAFILE and KELTRIMA_SIGN_TIMESTAMP).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,3 +27,12 @@ for exe in app/keltrima.exe cli/keltrima-get.exe tools/demo-installer/keltrima-d
   tests/winui/windriver.exe; do
   if [ -f "$dir/$exe" ]; then echo "built: $dir/$exe ($(stat -c %s "$dir/$exe") bytes)"; fi
 done
+
+if [ -n "${KELTRIMA_SIGN_PKCS12:-}" ]; then
+  # Signing a signed file again replaces its signature.
+  to_sign=()
+  for exe in app/keltrima.exe cli/keltrima-get.exe; do
+    if [ -f "$dir/$exe" ]; then to_sign+=("$dir/$exe"); fi
+  done
+  bash scripts/sign-windows.sh "${to_sign[@]}"
+fi

@@ -1,6 +1,8 @@
 """The Windows half of scripts/run.sh (--windows): keltrima.exe cross-built for two demo mirrors on this
 machine's loopback and run under Wine, with a Wine prefix of its own in build-run-windows/. The mirrors serve
-keltrima-demo-installer.exe as the installer, so that Install really starts a Windows program.
+keltrima-demo-installer.exe as the installer, so that Install really starts a Windows program; it is signed
+by a demo publisher (scripts/windows-demo-installer.sh) whose pin keltrima.exe is built with and whose root
+the demo's prefix trusts, so that the program checks it as it would the maker's.
 
 On a desktop the program opens on your display. Without one (or with --headless) it runs on the Wine
 session's own X display (tests/windows/wine-session.sh: Xvfb) with a compositing manager for the shadows,
@@ -16,6 +18,9 @@ import keltrima_demo as demo
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.path.join(ROOT, "build-run-windows")
 SESSION = os.path.join(ROOT, "tests", "windows", "wine-session.sh")
+SIGNING = os.path.join(ROOT, "scripts", "windows-demo-installer.sh")
+# The demo publisher and its root, made once and kept (test material: never a real installer's).
+PUBLISHER = os.path.join(BUILD, "demo-publisher")
 # The demo transfer lasts about this long, so that the progress page can be seen (and photographed).
 SECONDS = 5
 
@@ -43,24 +48,37 @@ def picturegen():
     return []
 
 
+def signing(*args, env=None):
+    """scripts/windows-demo-installer.sh with the demo publisher's folder: what it prints."""
+    return subprocess.run(["bash", SIGNING, args[0], PUBLISHER] + list(args[1:]), check=True, env=env,
+                          capture_output=True, text=True).stdout.strip()
+
+
 def build(mirror_dx, mirror_lt):
-    """keltrima.exe for the two mirrors, and the demo installer, in build-run-windows/ (no tests)."""
+    """keltrima.exe for the two mirrors and the demo publisher, and the demo installer signed by that
+    publisher, in build-run-windows/ (no tests)."""
     cmake = ["cmake", "-S", ROOT, "-B", BUILD, "-G", "Ninja",
              "-DCMAKE_TOOLCHAIN_FILE=" + os.path.join(ROOT, "cmake", "toolchain-mingw64.cmake"),
              "-DCMAKE_BUILD_TYPE=Release", "-DBUILD_TESTING=OFF",
-             "-DKELTRIMA_MIRROR_DX=" + mirror_dx, "-DKELTRIMA_MIRROR_LT=" + mirror_lt] + picturegen()
+             "-DKELTRIMA_MIRROR_DX=" + mirror_dx, "-DKELTRIMA_MIRROR_LT=" + mirror_lt,
+             "-DKELTRIMA_INSTALLER_PUBLISHER=" + signing("pin")] + picturegen()
     subprocess.run(cmake, check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", BUILD, "-j2", "--target", "keltrima", "keltrima_demo_installer"],
-                   check=True)
+    subprocess.run(["cmake", "--build", BUILD, "-j2", "--target", "keltrima", "keltrima_demo_installer",
+                    "add-root-cert"], check=True)
     # Unpacked into a folder of its own: its downloads and its log go into "Keltrima\" beside it.
     home = os.path.join(BUILD, "demo")
     shutil.rmtree(home, ignore_errors=True)
     os.makedirs(home)
     exe = os.path.join(home, "keltrima.exe")
     shutil.copy2(os.path.join(BUILD, "app", "keltrima.exe"), exe)
-    installer = os.path.join(BUILD, "tools", "demo-installer", "keltrima-demo-installer.exe")
+    installer = signing("installer", BUILD)
     print("built: %s (%d bytes)" % (exe, os.path.getsize(exe)))
     return home, exe, installer
+
+
+def trust_demo_root(env):
+    """The demo root among the trusted roots of the demo's prefix: the signed demo installer then counts."""
+    signing("trust", BUILD, env=env)
 
 
 class WineSession:
@@ -123,6 +141,7 @@ def headless(mirrors, home, exe, out_dir, scale):
     target = os.path.join(home, "Keltrima", demo.INSTALLER_NAME)
     shots = []
     with WineSession(scale) as session:
+        trust_demo_root(wine_env(session.display))
         with demo.program("wine", wine_env(session.display), [exe]) as proc:
             # The window shows at its stored place; its shadow follows after a short delay.
             time.sleep(4)
@@ -160,6 +179,7 @@ def on_desktop(exe):
     """keltrima.exe on your display, in the demo's Wine prefix; returns when it ends."""
     env = wine_env(os.environ["DISPLAY"])
     subprocess.run(["wineboot", "-i"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    trust_demo_root(env)
     print("starting %s under wine on %s; the mirrors stop when it ends" % (exe, os.environ["DISPLAY"]))
     status = subprocess.call(["wine", exe], env=env)
     subprocess.run(["wineserver", "-w"], env=env)
@@ -178,8 +198,8 @@ def run(args, display):
     # Throttled when nobody watches, so that the screenshots catch the progress page.
     rate = None if display else "%dk" % max(1, len(content) // 1024 // SECONDS)
     with demo.Mirrors(content, hosts=hosts, port=port, rate=rate) as mirrors:
-        print("demo mirrors: %s and %s (serving %s, %d bytes, as %s)" %
-              (mirrors.url(0), mirrors.url(1), os.path.basename(installer), len(content), demo.INSTALLER_PATH))
+        print("demo mirrors: %s and %s (serving %s, signed by the demo publisher, %d bytes, as %s)" %
+              (mirrors.url(0), mirrors.url(1), "keltrima-demo-installer.exe", len(content), demo.INSTALLER_PATH))
         if display:
             return on_desktop(exe)
         return headless(mirrors, home, exe, args.screenshots_windows, args.scale)

@@ -4,6 +4,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
+#include "platform/win32/FileHandle.h"
 #include "platform/win32/FileTime.h"
 #include "platform/win32/WideText.h"
 
@@ -17,6 +18,7 @@ const char* const PathDelimiters = "\\/";
 
 namespace {
 
+using win32::TFileHandle;
 using win32::WidePath;
 
 bool Fail(DWORD Code) {
@@ -27,30 +29,6 @@ bool Fail(DWORD Code) {
 bool FailWithLastError() {
     return Fail(::GetLastError());
 }
-
-// A handle closed when it goes.
-class THandle {
-public:
-    explicit THandle(HANDLE Handle) : FHandle(Handle) {}
-    ~THandle() {
-        if (FHandle != INVALID_HANDLE_VALUE) {
-            ::CloseHandle(FHandle);
-        }
-    }
-    THandle(const THandle&) = delete;
-    THandle& operator=(const THandle&) = delete;
-    HANDLE Get() const { return FHandle; }
-    bool Valid() const { return FHandle != INVALID_HANDLE_VALUE; }
-    // Closes now; false (with the last error kept) when the close failed.
-    bool Close() {
-        const HANDLE Handle = FHandle;
-        FHandle = INVALID_HANDLE_VALUE;
-        return ::CloseHandle(Handle) != 0;
-    }
-
-private:
-    HANDLE FHandle;
-};
 
 constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
@@ -118,8 +96,8 @@ bool SetFileWriteTime(const std::string& Path, TDateTime Time) {
     if (!win32::DateTimeToFileTime(Time, FileTime)) {
         return Fail(ERROR_INVALID_PARAMETER);
     }
-    THandle File(::CreateFileW(WidePath(Path).c_str(), FILE_WRITE_ATTRIBUTES, ShareAll, nullptr,
-                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    TFileHandle File(::CreateFileW(WidePath(Path).c_str(), FILE_WRITE_ATTRIBUTES, ShareAll, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!File.Valid() || !::SetFileTime(File.Get(), nullptr, &FileTime, &FileTime)) {
         return FailWithLastError();
     }
@@ -182,8 +160,8 @@ bool IsRegularFileOrMissing(const std::string& Path) {
 }
 
 bool FlushFolder(const std::string& Dir) {
-    THandle Folder(::CreateFileW(WidePath(Dir.empty() ? "." : Dir).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                 ShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    TFileHandle Folder(::CreateFileW(WidePath(Dir.empty() ? "." : Dir).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                     ShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!Folder.Valid() || !::FlushFileBuffers(Folder.Get())) {
         return FailWithLastError();
     }
@@ -203,7 +181,7 @@ bool ReplaceFileContent(const std::string& Path, const std::string& Content) {
             return FailWithLastError();
         }
     }
-    THandle File(Created);
+    TFileHandle File(Created);
     if (!File.Valid()) {
         return Fail(ERROR_FILE_EXISTS);
     }
@@ -227,8 +205,8 @@ bool ReplaceFileContent(const std::string& Path, const std::string& Content) {
 
 bool ReadRegularFile(const std::string& Path, std::string& Content, std::size_t Limit) {
     Content.clear();
-    THandle File(::CreateFileW(WidePath(Path).c_str(), GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING,
-                               FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    TFileHandle File(::CreateFileW(WidePath(Path).c_str(), GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!File.Valid()) {
         return FailWithLastError();
     }

@@ -76,11 +76,14 @@ struct TWindow {
 
 class MainWorkflowTest : public ::testing::Test {
 public:
-    // A window for the two mirrors, saving into the test's folder, with the maker's key when one is given.
-    std::unique_ptr<TWindow> Window(const std::string& Dx, const std::string& Lt) {
+    // A window for the two mirrors, saving into the test's folder, with the maker's publisher when one is
+    // given.
+    std::unique_ptr<TWindow> Window(const std::string& Dx, const std::string& Lt,
+                                    std::optional<platform::TPublisherPin> Publisher = std::nullopt) {
         TMainEffects effects;
         effects.MirrorDX = Dx;
         effects.MirrorLT = Lt;
+        effects.InstallerPublisher = Publisher;
         effects.DefaultSaveDir = FSave.Path() + "/";
         effects.WriteLog = [this](const std::string& Line) { FLog.push_back(Line); };
         effects.IsOnline = [this] { return FOnline; };
@@ -296,6 +299,21 @@ TEST_F(MainWorkflowTest, ExistingFileIsReplacedOnlyWhenTheUserAgrees) {
         EXPECT_TRUE(SameBytes(ReadFile(Target()), content));
         EXPECT_TRUE(window->Workflow.Succeeded());
     }
+}
+
+// The effects' publisher reaches the window's downloads: a file that is not the publisher's (here no program
+// at all, and outside Windows no publisher can be checked) ends as a failed download, with the log line, the
+// failure prompt and no installer.
+TEST_F(MainWorkflowTest, TheMakersPublisherDecidesWhetherADownloadCounts) {
+    TNginxServer mirror;
+    mirror.AddFile("uploads/" + KName, BinaryPattern(100000, 4));
+    auto window =
+        Window(MirrorAddress(mirror.BaseUrl()), MirrorAddress(mirror.BaseUrl()), platform::TPublisherPin{1});
+    window->Download();
+    EXPECT_EQ(window->Questions(), std::vector<std::string>{"FailPrompt"});
+    EXPECT_EQ(FLog, std::vector<std::string>{"下载失败dsFail： 安装包签名校验失败！"});
+    EXPECT_FALSE(IsFile(Target()));
+    EXPECT_FALSE(window->View.InstallShown);
 }
 
 TEST_F(MainWorkflowTest, FailurePromptAnswers) {

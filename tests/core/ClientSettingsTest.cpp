@@ -55,8 +55,14 @@ TEST(HttpClient, ANewClientHasTheDefaultsAndResetRestoresThem) {
                               std::string, IHttpHeaders*&, std::uint32_t&, std::uint32_t&, bool&,
                               bool&) { ++HookCalls; });
     ChangeEverything(C);
+    const platform::TEd25519Key Key{1, 2, 3};
+    const platform::TPublisherPin Publisher{4, 5, 6};
+    C.SetInstallerKey(Key);
+    C.SetInstallerPublisher(Publisher);
     C.Reset();
     ExpectDefaults(C);
+    EXPECT_EQ(C.GetInstallerKey(), Key) << "Reset keeps the maker's key";
+    EXPECT_EQ(C.GetInstallerPublisher(), Publisher) << "Reset keeps the maker's publisher";
     ASSERT_TRUE(C.GetOnBeforeDownload()) << "Reset keeps the hook";
 
     // Reset keeps LastError: make a send failure write it first.
@@ -104,6 +110,8 @@ TEST(HttpClient, CloneIsAnIndependentCopyOfAllTwelveFieldsAndTheStopCheck) {
     Original->SetRetryCount(1);
     Original->Head("http://127.0.0.1:1/", nullptr); // fills LastError
     Original->SetStopCheck([] { return true; });
+    const platform::TPublisherPin Publisher{7, 8, 9};
+    Original->SetInstallerPublisher(Publisher);
 
     std::shared_ptr<IHttpClient> Copy = Original->Clone();
     ASSERT_NE(Copy.get(), Original.get());
@@ -130,6 +138,7 @@ TEST(HttpClient, CloneIsAnIndependentCopyOfAllTwelveFieldsAndTheStopCheck) {
     EXPECT_EQ(HookCalls, 1) << "the clone carries the same hook";
     ASSERT_TRUE(Copy->GetStopCheck());
     EXPECT_TRUE(Copy->GetStopCheck()());
+    EXPECT_EQ(Copy->GetInstallerPublisher(), Publisher);
 
     Copy->SetResume(false);
     Copy->SetAgent("other");

@@ -5,6 +5,7 @@
 
 #include "platform/Base64.h"
 #include "platform/FileSystem.h"
+#include "platform/Publisher.h"
 #include "platform/Signature.h"
 #include "tests/support/FaultServer.h"
 #include "tests/support/NginxServer.h"
@@ -156,6 +157,30 @@ TEST(SignedDownload, WithoutAKeyNoSignatureIsAskedFor) {
     EXPECT_EQ(Mirror.Count("GET", "/uploads/setup.exe.sig"), 0);
 }
 
+// Authenticode is the Windows system's check: a client here given a publisher cannot check it, so no file
+// counts, not even one whose maker's signature holds. The complete file stays with its state: nothing was
+// found wrong with its bytes.
+TEST(SignedDownload, APublisherThisSystemCannotCheckFailsEveryDownload) {
+    const TSigningKey Signer;
+    TMirror Mirror;
+    Mirror.Serve(Bytes, Signer.SignatureFile(Bytes));
+    for (const bool WithKey : {false, true}) {
+        SCOPED_TRACE(WithKey ? "with the maker's key too" : "the publisher alone");
+        auto Client = WithKey ? SigningClient(Signer) : NewResumeClient();
+        Client->SetInstallerPublisher(platform::TPublisherPin{1});
+        TTempDir Dir;
+        const std::string Target = Dir.File("setup.exe");
+        TRecorder R;
+        EXPECT_EQ(Client->DownloadFile(Mirror.Url, Target, R.Callback(), 0, nullptr), -1);
+        EXPECT_EQ(R.MessageOf(dsFail), SignatureFailed);
+        ASSERT_TRUE(Client->GetLastFailure());
+        EXPECT_EQ(Client->GetLastFailure()->Detail, "此系统无法校验 Authenticode 签名");
+        EXPECT_FALSE(platform::PathExists(Target));
+        EXPECT_EQ(ReadFile(Target + ".tmp"), Bytes);
+        EXPECT_TRUE(platform::PathExists(Target + ".sdc"));
+    }
+}
+
 // A target found complete by its size and date counts only when it is signed: a good one costs the signature
 // alone; one with a changed byte is replaced by the real file; one whose signature is not to be had is no
 // success, and is left as it is (nothing says it is wrong).
@@ -290,7 +315,7 @@ TEST(SignedDownload, KeltrimaGetChecksWithTheKeyGiven) {
 }
 
 // A key that is not base64 of 32 bytes, or a key file that cannot be read, is refused at once: nothing is
-// sent.
+// sent. So is a publisher, which this build cannot check.
 TEST(SignedDownload, KeltrimaGetRefusesAKeyOfNoUseBeforeAnyTraffic) {
     TMirror Mirror;
     Mirror.Serve(Bytes, std::nullopt);
@@ -306,6 +331,8 @@ TEST(SignedDownload, KeltrimaGetRefusesAKeyOfNoUseBeforeAnyTraffic) {
         {{"--key-file", WrongKeyFile}, "--key-file 给出的不是有效的公钥"},
         {{"--key-file", Dir.File("missing.pub")}, "无法读取公钥文件"},
         {{"--key"}, "用法: keltrima-get URL FILE"},
+        // Authenticode is checked by keltrima-get.exe only: here the option is refused, whatever its value.
+        {{"--publisher", std::string(64, 'a')}, "无法校验 Authenticode 签名，不能使用 --publisher"},
     };
     int Runs = 0;
     for (const auto& C : Cases) {

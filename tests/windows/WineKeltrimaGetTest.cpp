@@ -3,16 +3,20 @@
 // (Wine turns SIGINT into the console's Ctrl-C event), and each time continued by the next run.
 #include "tests/download/DownloadFixture.h"
 
+#include "platform/FileSystem.h"
 #include "public/ClientFiles.h"
+#include "tests/support/Environment.h"
 #include "tests/support/FaultServer.h"
 #include "tests/support/NginxServer.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WineDriver.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <sys/stat.h>
 #include <thread>
@@ -20,6 +24,7 @@
 using namespace downloadtest;
 using ::testing::HasSubstr;
 using testsupport::BinaryPattern;
+using testsupport::ReadFile;
 using testsupport::TTempDir;
 
 namespace {
@@ -115,14 +120,98 @@ TEST(WineKeltrimaGet, KilledThenInterruptedThenContinuedToTheSameBytes) {
     EXPECT_EQ(Ranges.back(), "bytes=" + std::to_string(AfterStop) + "-");
 }
 
-// The Windows build cannot check signatures: asked to, it says so and touches nothing.
-TEST(WineKeltrimaGet, AKeyIsRefusedWhereNoSignatureCanBeChecked) {
+// A key the Windows build cannot check, and a publisher that is no pin, are refused at once: nothing is
+// fetched and nothing is written.
+TEST(WineKeltrimaGet, OptionsOfNoUseAreRefusedBeforeAnyTraffic) {
+    const struct {
+        std::vector<std::string> Option;
+        const char* Says;
+    } Cases[] = {
+        {{"--key", std::string(43, 'A') + "="},
+         "keltrima-get: 此系统上的 keltrima-get 无法校验安装包签名，不能使用 --key"},
+        {{"--publisher", std::string(63, 'a')}, "keltrima-get: --publisher 给出的不是有效的发行者"},
+        {{"--publisher", std::string(63, 'a') + "g"}, "keltrima-get: --publisher 给出的不是有效的发行者"},
+        {{"--publisher"}, "用法: keltrima-get URL FILE"},
+    };
+    int Runs = 0;
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Says);
+        TTempDir Dir;
+        std::vector<std::string> Args = KeltrimaGetArgs("http://127.0.0.1:1/f.exe", Dir.File("f.exe"));
+        Args.insert(Args.end(), C.Option.begin(), C.Option.end());
+        TKeltrimaGet Run(Args, Dir, "run" + std::to_string(++Runs));
+        EXPECT_EQ(Run.Wait(), 2);
+        EXPECT_THAT(Run.Err(), HasSubstr(C.Says));
+        EXPECT_FALSE(IsFilePresent(Dir.File("f.exe.tmp")));
+    }
+}
+
+// With --publisher, FILE appears only when the installer carries the pinned publisher's Authenticode
+// signature, verified by the system with a chain to a trusted root (the test root, trusted in the prefix by
+// the fixture); every other file ends the run with 2, the text and its reason, and no FILE. The demo
+// installer that arrives is a program that runs.
+TEST(WineKeltrimaGet, OnlyThePinnedPublishersInstallerArrives) {
+    const std::string Material = KELTRIMA_AUTHENTICODE_DIR;
+    const std::string Pin = ReadFile(Material + "/pki/publisher.pin").substr(0, 64);
+    const std::string Failed = "keltrima-get: 安装包签名校验失败！ ";
+    // Without a timestamp on the signature, Wine checks the certificates as of the file's own time, which is
+    // the mirror's date by then: the mirror's files are dated now, after the test certificates were made.
+    const TDateTime ServerDate = DateOf(static_cast<std::int64_t>(std::time(nullptr)));
+    const struct {
+        const char* Name;
+        const char* Variant; // the file the mirror serves
+        bool FoundComplete;  // the same bytes lie at FILE already, with the server's date
+        const char* Says;    // the failure line; none for a success
+    } Cases[] = {
+        {"signed by the publisher", "signed.exe", false, nullptr},
+        {"signed, found complete", "signed.exe", true, nullptr},
+        {"a changed byte", "tampered.exe", false, "Authenticode 签名与文件不符（0x80096010）"},
+        {"another publisher", "other.exe", false, "签名者不是指定的发行者"},
+        {"the publisher's key under an untrusted root", "stranger.exe", false, "签名证书链不受信任"},
+        {"no signature", "unsigned.exe", false, "安装包没有 Authenticode 签名"},
+        {"found complete, not signed", "unsigned.exe", true, "安装包没有 Authenticode 签名"},
+    };
+    int Runs = 0;
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        testsupport::TNginxServer Nginx;
+        const std::string Bytes = ReadFile(Material + "/variants/" + C.Variant);
+        ASSERT_FALSE(Bytes.empty());
+        ASSERT_TRUE(platform::SetFileWriteTime(Nginx.AddFile("uploads/setup.exe", Bytes), ServerDate));
+        TTempDir Dir;
+        const std::string Target = Dir.File(Installer);
+        if (C.FoundComplete) {
+            ASSERT_TRUE(platform::SetFileWriteTime(Dir.Write(Installer, Bytes), ServerDate));
+        }
+        std::vector<std::string> Args = KeltrimaGetArgs(Nginx.BaseUrl() + "/uploads/setup.exe", Target);
+        Args.insert(Args.end(), {"--publisher", Pin});
+        TKeltrimaGet Run(Args, Dir, "run" + std::to_string(++Runs));
+        const int Exit = Run.Wait();
+        int Gets = 0;
+        for (const auto& Entry : Nginx.AccessLog()) {
+            Gets += Entry.Method == "GET" ? 1 : 0;
+        }
+        if (C.Says == nullptr) {
+            EXPECT_EQ(Exit, 0) << Run.Err();
+            EXPECT_EQ(ReadFile(Target), Bytes);
+            EXPECT_EQ(Gets, C.FoundComplete ? 0 : 1) << "a signed installer found complete is not fetched";
+        } else {
+            EXPECT_EQ(Exit, 2);
+            EXPECT_THAT(Run.Err(), HasSubstr(Failed + C.Says));
+            EXPECT_FALSE(IsFilePresent(Target));
+            // A file whose own bytes fail is discarded: nothing of it stays for a later run to resume.
+            EXPECT_EQ(NamesIn(Dir.Path()).size(), 2u) << "only the run's two output files";
+            EXPECT_EQ(Gets, 1) << "one installer found complete but unsigned is fetched anew";
+        }
+    }
+    // The installer that arrived runs: it records how it was started.
     TTempDir Dir;
-    std::vector<std::string> Args = KeltrimaGetArgs("http://127.0.0.1:1/f.exe", Dir.File("f.exe"));
-    Args.insert(Args.end(), {"--key", std::string(43, 'A') + "="});
-    TKeltrimaGet Run(Args, Dir);
-    EXPECT_EQ(Run.Wait(), 2);
-    EXPECT_THAT(Run.Err(),
-                HasSubstr("keltrima-get: 此系统上的 keltrima-get 无法校验安装包签名，不能使用 --key"));
-    EXPECT_FALSE(IsFilePresent(Dir.File("f.exe.tmp")));
+    const std::string Record = Dir.File("standin.txt");
+    testsupport::SetEnvironment("KELTRIMA_STANDIN_RECORD",
+                                testsupport::TWineDriver::WindowsPath(Record).c_str());
+    const std::string Target = Dir.Write(Installer, ReadFile(Material + "/variants/signed.exe"));
+    TKeltrimaGet Started({Target, "--from-test"}, Dir, "started");
+    EXPECT_EQ(Started.Wait(), 0) << Started.Err();
+    testsupport::SetEnvironment("KELTRIMA_STANDIN_RECORD", nullptr);
+    EXPECT_EQ(ReadFile(Record), testsupport::TWineDriver::WindowsPath(Target) + "\t--from-test\n");
 }

@@ -110,8 +110,8 @@ protected:
         FProgram.Stop();
         FDriver.reset();
         FCompositor.Stop();
-        for (const char* Name :
-             {"KELTRIMA_TEST_MIRROR_DX", "KELTRIMA_TEST_MIRROR_LT", "KELTRIMA_STANDIN_RECORD"}) {
+        for (const char* Name : {"KELTRIMA_TEST_MIRROR_DX", "KELTRIMA_TEST_MIRROR_LT",
+                                 "KELTRIMA_STANDIN_RECORD", "KELTRIMA_TEST_PUBLISHER"}) {
             testsupport::SetEnvironment(Name, nullptr);
         }
         if (FDpiChanged) {
@@ -486,6 +486,46 @@ TEST_F(KeltrimaWine, InstallStartsTheInstallerAndEnds) {
     EXPECT_EQ(WaitForEnd(FProgram), 255);
     ASSERT_TRUE(WaitUntil([&] { return SizeOf(FRecord) > 0; }, 10000));
     EXPECT_EQ(ReadFile(FRecord), TWineDriver::WindowsPath(Target()) + "\n");
+}
+
+// Built with the maker's publisher (the tests' build takes the pin from KELTRIMA_TEST_PUBLISHER), the program
+// takes only the installer that publisher signed, under a root the machine trusts (the test root, trusted in
+// the Wine prefix by the session's fixture): that one brings the Install picture. A changed byte, another
+// publisher's signature or none at all end as a failed download: the failure prompt, the log line, and no
+// installer in the folder, nor anything of it left to resume.
+TEST_F(KeltrimaWine, OnlyThePinnedPublishersInstallerCanBeInstalled) {
+    const std::string Material = KELTRIMA_AUTHENTICODE_DIR;
+    const std::string Pin = ReadFile(Material + "/pki/publisher.pin").substr(0, 64);
+    testsupport::SetEnvironment("KELTRIMA_TEST_PUBLISHER", Pin.c_str());
+    const struct {
+        const char* Variant;
+        bool Taken;
+    } Cases[] = {
+        {"signed.exe", true}, {"tampered.exe", false}, {"other.exe", false}, {"unsigned.exe", false}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Variant);
+        std::filesystem::remove_all(FProgramDir + "/Keltrima");
+        const std::string Bytes = ReadFile(Material + "/variants/" + C.Variant);
+        Serve(Bytes);
+        const TWineWindow Main = Start();
+        Click(Main, TextDownloadNow);
+        if (C.Taken) {
+            ASSERT_TRUE(WaitUntil([&] { return Shows(Main, TextInstall); }, 30000));
+            EXPECT_EQ(ReadFile(Target()), Bytes);
+        } else {
+            const TWineWindow Prompt = WaitBox("提示信息");
+            EXPECT_TRUE(Shows(Prompt, TextFailPrompt));
+            const std::string LogDir = FProgramDir + "/Keltrima/Log";
+            ASSERT_TRUE(WaitUntil([&] { return !std::filesystem::is_empty(LogDir); }, 5000));
+            const std::string Log =
+                FromGbk(ReadFile(std::filesystem::directory_iterator(LogDir)->path().string()));
+            EXPECT_NE(Log.find("下载失败dsFail： 安装包签名校验失败！\r\n"), std::string::npos) << Log;
+            EXPECT_FALSE(std::filesystem::exists(Target()));
+            EXPECT_FALSE(std::filesystem::exists(Target() + ".tmp"));
+            EXPECT_FALSE(std::filesystem::exists(Target() + ".sdc"));
+        }
+        FProgram.Kill();
+    }
 }
 
 // The failure prompt's browser choice opens the first mirror's address, whichever line was chosen, and ends
