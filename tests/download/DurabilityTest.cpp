@@ -32,6 +32,31 @@ struct TEvent {
     std::string To; // a rename's new name
 };
 
+// The lines of an strace -f log with every call whole: a call that another thread interrupted is written as
+// "PID call(args <unfinished ...>" and later "PID <... call resumed>rest", and is put back together.
+std::vector<std::string> WholeCalls(const std::string& Log) {
+    static const std::string Unfinished = " <unfinished ...>";
+    static const std::regex Resumed(R"re(^(\d+) +<\.\.\. \w+ resumed>(.*)$)re");
+    std::map<std::string, std::string> Pending; // by thread
+    std::vector<std::string> Lines;
+    std::istringstream In(Log);
+    std::string Line;
+    std::smatch M;
+    while (std::getline(In, Line)) {
+        const std::string Thread = Line.substr(0, Line.find(' '));
+        if (Line.size() >= Unfinished.size() &&
+            Line.compare(Line.size() - Unfinished.size(), Unfinished.size(), Unfinished) == 0) {
+            Pending[Thread] = Line.substr(0, Line.size() - Unfinished.size());
+        } else if (std::regex_search(Line, M, Resumed) && Pending.count(M[1]) != 0) {
+            Lines.push_back(Pending[M[1]] + M[2].str());
+            Pending.erase(M[1]);
+        } else {
+            Lines.push_back(Line);
+        }
+    }
+    return Lines;
+}
+
 // The calls of an strace log, with file descriptors turned back into the paths they were opened on.
 std::vector<TEvent> ReadTrace(const std::string& Log) {
     static const std::regex Open(R"re(openat\(AT_FDCWD, "([^"]*)", [^)]*\) = (\d+))re");
@@ -40,10 +65,8 @@ std::vector<TEvent> ReadTrace(const std::string& Log) {
         R"re((?:rename|renameat2?)\((?:AT_FDCWD, )?"([^"]*)", (?:AT_FDCWD, )?"([^"]*)".* = 0)re");
     std::map<std::string, std::string> Paths;
     std::vector<TEvent> Events;
-    std::istringstream In(Log);
-    std::string Line;
     std::smatch M;
-    while (std::getline(In, Line)) {
+    for (const std::string& Line : WholeCalls(Log)) {
         if (std::regex_search(Line, M, Open)) {
             Paths[M[2]] = M[1];
         } else if (std::regex_search(Line, M, OnFd)) {
