@@ -138,17 +138,33 @@ measure() {
   tail -n 1 "$work/time.txt"
 }
 
-# Runs the tools RUNS times, alternating, on one file: "TOOL WALL USER SYSTEM RSS" lines into RESULTS.
+# Runs the tools RUNS times, alternating, on one file: "TOOL WALL USER SYSTEM RSS" lines into RESULTS. The
+# download right after the durable write of "disk" is often slower whatever the tool (the device is still
+# busy with that write; an unmeasured download after "disk" takes most of it): "disk" ends every round, and
+# each round starts one tool later, so that no tool always comes first.
 run_set() {
-  local results="$1" name="$2" server_port="$3" want
+  local results="$1" name="$2" server_port="$3" want tool
   shift 3
   want=$(stat -c %s "$work/www/$name")
   : >"$results"
+  local tools=() last=()
+  for tool in "$@"; do
+    if [ "$tool" = disk ]; then last=(disk); else tools+=("$tool"); fi
+  done
+  local count=${#tools[@]}
   for i in $(seq 1 "$runs"); do
-    for tool in "$@"; do
+    local order=()
+    for k in $(seq 0 $((count - 1))); do order+=("${tools[$(((i - 1 + k) % count))]}"); done
+    for tool in "${order[@]}" "${last[@]}"; do
       line=$(measure "$tool" "$name" "$server_port" "$want")
       echo "$tool $line" >>"$results"
       echo "run $i $name $tool: $line" >&2
+      if [ "$tool" = disk ]; then
+        rm -f "$work/out/$name"
+        sync
+        curl -s -o "$work/out/$name" "http://127.0.0.1:$server_port/$name"
+        sync
+      fi
     done
   done
 }
