@@ -1,5 +1,6 @@
 #include "public/SliceTransfer.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -61,13 +62,19 @@ void TSliceTransfer::Finish() {
 
 void TSliceTransfer::KeepRecording() {
     try {
-        auto Last = std::chrono::steady_clock::now();
+        using TClock = std::chrono::steady_clock;
+        auto Last = TClock::now();
+        TClock::duration Gap = RecordEvery;
         while (!FBoard.WaitForEnd(RecordEvery)) {
             // A wait may end early: the gap between two records is kept all the same.
-            const auto Now = std::chrono::steady_clock::now();
-            if (Now - Last >= RecordEvery) {
+            const auto Now = TClock::now();
+            if (Now - Last >= Gap) {
                 RecordNow();
-                Last = Now;
+                Last = TClock::now();
+                // Where the disk is the limit, each record waits long for its flush and holds the journal up
+                // for the writers: the records are spaced so that they take at most 1/RecordShare of the
+                // time.
+                Gap = std::max<TClock::duration>(RecordEvery, (Last - Now) * RecordShare);
             }
         }
     } catch (...) {

@@ -3,7 +3,8 @@
 // the state file up to date: at most every RecordEvery, once more bytes have arrived, the file's data goes
 // to the disk and then the state file names what has arrived (Record), so that neither a kill nor a power
 // cut leaves a state that claims bytes the file does not hold, and a kill loses no more than what arrived
-// since the last record.
+// since the last record. Where the disk is slower than the network a record takes longer, and the next one
+// waits RecordShare times as long as it took: the records take at most a tenth of the transfer's time.
 //
 // The thread of the call starts it, follows it on the board (news, stop, failure) and finishes it; the
 // destructor stops and finishes what still runs.
@@ -27,6 +28,7 @@ public:
     // Writes the state file for the parts that have arrived; their data is on the disk.
     using TRecord = std::function<void(const TByteRanges& Arrived)>;
     static constexpr std::chrono::milliseconds RecordEvery{100};
+    static constexpr int RecordShare = 10;
 
     // Source, File and Record must outlive the transfer. StopFlag is the flag the stop check of
     // Source.Settings reads on the connections' threads.
