@@ -27,15 +27,19 @@ void TSliceTransfer::Start(TInetHandles Handles, const TAskedSlice& First) {
     }
     try {
         FRecorder = std::thread([this] { KeepRecording(); });
-        for (std::size_t i = 0; i < Count; ++i) {
-            TSliceConnection& Connection = *FConnections[i];
-            if (i == 0) {
-                FThreads.emplace_back([&Connection, H = std::move(Handles), First]() mutable {
-                    Connection.Run(std::move(H), First);
-                });
-            } else {
-                FThreads.emplace_back([&Connection] { Connection.Run(TInetHandles(), std::nullopt); });
+        TSliceConnection& FirstConnection = *FConnections[0];
+        FThreads.emplace_back([&FirstConnection, H = std::move(Handles), First]() mutable {
+            FirstConnection.Run(std::move(H), First);
+        });
+        if (Count > 1 && OneIsEnough()) {
+            for (std::size_t i = 1; i < Count; ++i) {
+                FBoard.Ended(); // never started: the first connection takes their slices in turn
             }
+            return;
+        }
+        for (std::size_t i = 1; i < Count; ++i) {
+            TSliceConnection& Connection = *FConnections[i];
+            FThreads.emplace_back([&Connection] { Connection.Run(TInetHandles(), std::nullopt); });
         }
     } catch (...) {
         // No thread for the rest: they count as ended, and what runs stops.
@@ -45,6 +49,23 @@ void TSliceTransfer::Start(TInetHandles Handles, const TAskedSlice& First) {
         FBoard.Stop();
         throw;
     }
+}
+
+// Watches the first connection alone for OneAloneFor: one that brings at least OneFastEnough meanwhile is
+// as fast as this machine's disk and the network let a file come, and more connections would only make the
+// disk's work harder. Where each connection is capped (or still starting up, as over a long line) it is
+// slower, and the others start. False also when the transfer has ended or stopped meanwhile.
+bool TSliceTransfer::OneIsEnough() {
+    using TClock = std::chrono::steady_clock;
+    const auto Until = TClock::now() + OneAloneFor;
+    const std::uint64_t Before = FBoard.ArrivedBytes();
+    std::uint64_t Seen = Before;
+    for (auto Now = TClock::now(); Now < Until && FBoard.Running() && !FBoard.Stopped();
+         Now = TClock::now()) {
+        Seen = FBoard.WaitForNews(Seen, std::chrono::ceil<std::chrono::milliseconds>(Until - Now));
+    }
+    const double Seconds = std::chrono::duration<double>(OneAloneFor).count();
+    return !FBoard.Stopped() && static_cast<double>(Seen - Before) >= OneFastEnough * Seconds;
 }
 
 void TSliceTransfer::Finish() {

@@ -6,6 +6,9 @@
 // since the last record. Where the disk is slower than the network a record takes longer, and the next one
 // waits RecordShare times as long as it took: the records take at most a tenth of the transfer's time.
 //
+// The first connection runs alone for a moment (OneAloneFor); the others start only when it is slower than
+// OneFastEnough, so that a mirror that one connection already fetches at the disk's pace gets one.
+//
 // The thread of the call starts it, follows it on the board (news, stop, failure) and finishes it; the
 // destructor stops and finishes what still runs.
 #pragma once
@@ -29,6 +32,10 @@ public:
     using TRecord = std::function<void(const TByteRanges& Arrived)>;
     static constexpr std::chrono::milliseconds RecordEvery{100};
     static constexpr int RecordShare = 10;
+    // The first connection runs alone this long; the others start unless it brought OneFastEnough bytes a
+    // second meanwhile.
+    static constexpr std::chrono::milliseconds OneAloneFor{100};
+    static constexpr double OneFastEnough = 64.0 * 1024 * 1024;
 
     // Source, File and Record must outlive the transfer. StopFlag is the flag the stop check of
     // Source.Settings reads on the connections' threads.
@@ -46,6 +53,7 @@ public:
     void Finish();
 
 private:
+    bool OneIsEnough();
     void KeepRecording();
     void RecordNow();
 
