@@ -181,17 +181,20 @@ for line in open(path):
     if tool not in rows:
         order.append(tool)
     rows.setdefault(tool, []).append((float(wall), float(user) + float(system), int(rss)))
-med = {}
+# The best run beside the median: on a machine whose disk and memory are shared with others (a virtual
+# machine), single runs can take twice as long whatever the tool, and the best shows what the tool can do.
+med, best = {}, {}
 for tool, r in rows.items():
     wall = statistics.median(x[0] for x in r)
     cpu = statistics.median(x[1] for x in r)
     rss = max(x[2] for x in r)
     med[tool] = (wall, size / wall / 2**20 if wall > 0 else float("inf"), cpu, rss / 1024)
+    best[tool] = min(x[0] for x in r)
 print(title)
-print(f"{'tool':<18}{'wall s':>9}{'MiB/s':>10}{'CPU s':>9}{'RSS MiB':>10}")
+print(f"{'tool':<18}{'wall s':>9}{'best s':>9}{'MiB/s':>10}{'CPU s':>9}{'RSS MiB':>10}")
 for tool in order:
     w, t, c, m = med[tool]
-    print(f"{tool:<18}{w:>9.3f}{t:>10.1f}{c:>9.3f}{m:>10.1f}")
+    print(f"{tool:<18}{w:>9.3f}{best[tool]:>9.3f}{t:>10.1f}{c:>9.3f}{m:>10.1f}")
 k = med["keltrima-get"]
 if "curl" in extra:
     for other in ("curl", "curl+sync"):
@@ -200,9 +203,11 @@ if "curl" in extra:
 if "durable" in extra:
     limit = max(med["network"][0], med["disk"][0])
     print(f"keltrima-get time / slower of network and disk ({limit:.3f} s): {k[0] / limit:.2f} (goal: at most 1.15)")
+    best_limit = max(best["network"], best["disk"])
+    print(f"the same of the best runs ({best_limit:.3f} s): {best['keltrima-get'] / best_limit:.2f}")
 if "aria2c" in extra:
     print(f"keltrima-get time / aria2c -x4 time: {k[0] / med['aria2c-x4'][0]:.2f} (goal: at most 1.10); "
-          f"/ curl time: {k[0] / med['curl'][0]:.2f}")
+          f"/ curl time: {k[0] / med['curl'][0]:.2f}; best runs: {best['keltrima-get'] / best['aria2c-x4']:.2f}")
 if "small" in extra:
     print(f"keltrima-get (4 connections) time / --connections 1 time: {k[0] / med['keltrima-get-c1'][0]:.2f}")
 print()

@@ -576,7 +576,8 @@ TDownloadCall::TNext TDownloadCall::TransferSlices() {
     return TNext::Done;
 }
 
-// Follows the slices until every connection has ended (Go), or the caller stops them (Stopped). The reports
+// Follows the slices until every connection has ended (Go), or the caller stops them (Stopped), and lets the
+// transfer start its other connections when the first alone is slow (TSliceTransfer::Watch). The reports
 // come as with one stream: one with each chunk that arrives more than 500 ms into a measuring window, and a
 // last one when every connection has ended.
 TDownloadCall::TNext TDownloadCall::FollowSlices(TSliceTransfer& Slices) {
@@ -590,6 +591,7 @@ TDownloadCall::TNext TDownloadCall::FollowSlices(TSliceTransfer& Slices) {
     bool Running = true;
     while (Running) {
         Window.StartIfIdle();
+        Slices.Watch();
         Running = Board.Running(); // asked before the news, so that the last bytes are not missed
         const std::uint64_t Arrived = Board.WaitForNews(Seen, SliceTick);
         if (StopRequested()) {

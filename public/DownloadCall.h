@@ -20,8 +20,8 @@
 //
 // One stream or several: the rest of the file comes over up to the client's Connections at once when the
 // server answers ranges (a 206 for exactly the first slice asked), the rest is at least ParallelThreshold
-// bytes and the state file does not ask for one stream (the first connection runs alone for a moment, and
-// the others start only when it is slow: TSliceTransfer); over one stream when the state names parts that
+// bytes and the state file does not ask for one stream (the first connection starts alone, and the others
+// start once it is slow: TSliceTransfer); over one stream when the state names parts that
 // do not begin the file. Otherwise it comes in one stream, as it always did.
 //
 // Threads: the call runs on the thread that called DownloadFile, and calls the callback, the hook and the

@@ -53,6 +53,15 @@ void TSliceBoard::Ended() {
     FEnded.notify_all();
 }
 
+bool TSliceBoard::Join(std::size_t Count) {
+    const std::lock_guard<std::mutex> Lock(FMutex);
+    if (FRunning == 0 || Stopped() || FPlan.Complete()) {
+        return false;
+    }
+    FRunning += Count;
+    return true;
+}
+
 void TSliceBoard::Stop() {
     FStopFlag->store(true, std::memory_order_relaxed);
 }

@@ -42,6 +42,9 @@ public:
     void Fail(const TSliceFailure& Failure);
     // A connection has ended, its handles closed.
     void Ended();
+    // Count more connections as running, unless none runs any more (they have ended: a failure, a stop, or
+    // nothing left to fetch) or the transfer stops; true when they count.
+    bool Join(std::size_t Count);
 
     // Every connection stops: one that waits for the server ends within the period of its stop check.
     void Stop();

@@ -31,16 +31,6 @@ void TSliceTransfer::Start(TInetHandles Handles, const TAskedSlice& First) {
         FThreads.emplace_back([&FirstConnection, H = std::move(Handles), First]() mutable {
             FirstConnection.Run(std::move(H), First);
         });
-        if (Count > 1 && OneIsEnough()) {
-            for (std::size_t i = 1; i < Count; ++i) {
-                FBoard.Ended(); // never started: the first connection takes their slices in turn
-            }
-            return;
-        }
-        for (std::size_t i = 1; i < Count; ++i) {
-            TSliceConnection& Connection = *FConnections[i];
-            FThreads.emplace_back([&Connection] { Connection.Run(TInetHandles(), std::nullopt); });
-        }
     } catch (...) {
         // No thread for the rest: they count as ended, and what runs stops.
         for (std::size_t i = FThreads.size(); i < Count; ++i) {
@@ -49,23 +39,50 @@ void TSliceTransfer::Start(TInetHandles Handles, const TAskedSlice& First) {
         FBoard.Stop();
         throw;
     }
+    // The others wait (Watch); until they start they do not count as running.
+    for (std::size_t i = 1; i < Count; ++i) {
+        FBoard.Ended();
+    }
+    FWaiting = Count - 1;
+    FWindowStart = std::chrono::steady_clock::now();
+    FWindowBytes = FBoard.ArrivedBytes();
 }
 
-// Watches the first connection alone for OneAloneFor: one that brings at least OneFastEnough meanwhile is
-// as fast as this machine's disk and the network let a file come, and more connections would only make the
-// disk's work harder. Where each connection is capped (or still starting up, as over a long line) it is
-// slower, and the others start. False also when the transfer has ended or stopped meanwhile.
-bool TSliceTransfer::OneIsEnough() {
+void TSliceTransfer::Watch() {
     using TClock = std::chrono::steady_clock;
-    const auto Until = TClock::now() + OneAloneFor;
-    const std::uint64_t Before = FBoard.ArrivedBytes();
-    std::uint64_t Seen = Before;
-    for (auto Now = TClock::now(); Now < Until && FBoard.Running() && !FBoard.Stopped();
-         Now = TClock::now()) {
-        Seen = FBoard.WaitForNews(Seen, std::chrono::ceil<std::chrono::milliseconds>(Until - Now));
+    if (FWaiting == 0) {
+        return;
     }
-    const double Seconds = std::chrono::duration<double>(OneAloneFor).count();
-    return !FBoard.Stopped() && static_cast<double>(Seen - Before) >= OneFastEnough * Seconds;
+    const auto Now = TClock::now();
+    if (Now - FWindowStart < OneAloneFor) {
+        return;
+    }
+    const std::uint64_t Arrived = FBoard.ArrivedBytes();
+    const double Seconds = std::chrono::duration<double>(Now - FWindowStart).count();
+    const bool Fast = static_cast<double>(Arrived - FWindowBytes) >= OneFastEnough * Seconds;
+    FWindowStart = Now;
+    FWindowBytes = Arrived;
+    if (Fast) {
+        return;
+    }
+    const std::size_t Starting = FWaiting;
+    FWaiting = 0;
+    if (!FBoard.Join(Starting)) {
+        return; // the transfer has ended or stopped meanwhile
+    }
+    const std::size_t First = FConnections.size() - Starting;
+    for (std::size_t i = First; i < FConnections.size(); ++i) {
+        try {
+            TSliceConnection& Connection = *FConnections[i];
+            FThreads.emplace_back([&Connection] { Connection.Run(TInetHandles(), std::nullopt); });
+        } catch (...) {
+            // No thread: this connection and the ones after it count as ended, and those that run go on.
+            for (std::size_t k = i; k < FConnections.size(); ++k) {
+                FBoard.Ended();
+            }
+            return;
+        }
+    }
 }
 
 void TSliceTransfer::Finish() {

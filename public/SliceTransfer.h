@@ -6,8 +6,9 @@
 // since the last record. Where the disk is slower than the network a record takes longer, and the next one
 // waits RecordShare times as long as it took: the records take at most a tenth of the transfer's time.
 //
-// The first connection runs alone for a moment (OneAloneFor); the others start only when it is slower than
-// OneFastEnough, so that a mirror that one connection already fetches at the disk's pace gets one.
+// The first connection starts alone; the others start once it brings less than OneFastEnough over
+// OneAloneFor (Watch): a mirror that one connection fetches at the pace of the disk gets one, and one whose
+// connections are capped, or that slows down after a first burst, gets them all.
 //
 // The thread of the call starts it, follows it on the board (news, stop, failure) and finishes it; the
 // destructor stops and finishes what still runs.
@@ -32,8 +33,8 @@ public:
     using TRecord = std::function<void(const TByteRanges& Arrived)>;
     static constexpr std::chrono::milliseconds RecordEvery{100};
     static constexpr int RecordShare = 10;
-    // The first connection runs alone this long; the others start unless it brought OneFastEnough bytes a
-    // second meanwhile.
+    // The others start when the first, alone, brings less than OneFastEnough bytes a second over
+    // OneAloneFor.
     static constexpr std::chrono::milliseconds OneAloneFor{100};
     static constexpr double OneFastEnough = 64.0 * 1024 * 1024;
 
@@ -45,15 +46,17 @@ public:
     TSliceTransfer(const TSliceTransfer&) = delete;
     TSliceTransfer& operator=(const TSliceTransfer&) = delete;
 
-    // Starts the connections: the first goes on with the call's handles, whose request has been answered for
-    // First; the others open their own.
+    // Starts the first connection, which goes on with the call's handles, whose request has been answered
+    // for First.
     void Start(TInetHandles Handles, const TAskedSlice& First);
+    // Starts the others (each opens its own) once the first alone is slower than OneFastEnough. The thread
+    // of the call asks this with the news it follows, at least every 100 ms.
+    void Watch();
     TSliceBoard& Board() { return FBoard; }
     // Waits for every connection (ended, or stopped on the board), then records what has arrived a last time.
     void Finish();
 
 private:
-    bool OneIsEnough();
     void KeepRecording();
     void RecordNow();
 
@@ -66,4 +69,7 @@ private:
     std::vector<std::thread> FThreads;
     std::thread FRecorder;
     bool FFinished = false;
+    std::size_t FWaiting = 0; // connections that have not started
+    std::chrono::steady_clock::time_point FWindowStart;
+    std::uint64_t FWindowBytes = 0;
 };

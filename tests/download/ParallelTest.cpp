@@ -138,6 +138,26 @@ TEST(Parallel, ACappedMirrorServesSlicesOverSeveralConnections) {
 
 // A server that answers the first slice's range with the whole file gets today's single stream: one GET,
 // the whole body, the file byte-exact.
+// A mirror that sends each answer's first MiB at full speed and caps the rest at 2 MiB/s: the first
+// connection, fast at first, has the others start once the cap holds, and the file comes over all four.
+// (Uncapped, the first alone is faster than the others would make it: the benchmark shows that.)
+TEST(Parallel, AMirrorThatSlowsDownAfterAFirstBurstGetsEveryConnection) {
+    const std::string Bytes = BinaryPattern(16 * MiB, 11);
+    TNginxServer Nginx(false, "2m", "1m");
+    Nginx.AddFile("f.exe", Bytes);
+    TTempDir Dir;
+    const std::string Target = Dir.File("f.exe");
+    TRecorder R;
+    ASSERT_EQ(Client(4)->DownloadFile(Nginx.BaseUrl() + "/f.exe", Target, R.Callback(), 0, nullptr), 0)
+        << R.MessageOf(dsFail);
+    EXPECT_EQ(Sha256OfFile(Target), Sha256OfText(Bytes));
+    std::set<unsigned long> Connections;
+    for (const TNginxServer::TLogEntry& E : GetsOf(Nginx)) {
+        Connections.insert(E.Connection);
+    }
+    EXPECT_EQ(Connections.size(), 4u);
+}
+
 TEST(Parallel, AServerThatIgnoresRangesGivesOneStream) {
     TTempDir Dir;
     const std::string Bytes = BinaryPattern(6 * MiB, 4);

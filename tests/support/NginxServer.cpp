@@ -10,7 +10,8 @@ namespace testsupport {
 
 namespace {
 
-std::string Config(const std::string& Dir, unsigned short Port, bool Ipv6, const std::string& LimitRate) {
+std::string Config(const std::string& Dir, unsigned short Port, bool Ipv6, const std::string& LimitRate,
+                   const std::string& LimitRateAfter) {
     const std::string P = std::to_string(Port);
     return "daemon off;\n"
            "master_process off;\n"
@@ -47,6 +48,7 @@ std::string Config(const std::string& Dir, unsigned short Port, bool Ipv6, const
            "  sendfile on;\n" +
            (LimitRate.empty() ? std::string()
                               : "  limit_rate " + LimitRate + ";\n  sendfile_max_chunk 64k;\n") +
+           (LimitRateAfter.empty() ? std::string() : "  limit_rate_after " + LimitRateAfter + ";\n") +
            "  server {\n"
            "    listen 127.0.0.1:" +
            P + ";\n" + (Ipv6 ? "    listen [::1]:" + P + ";\n" : std::string()) + "    root " + Dir +
@@ -78,12 +80,12 @@ std::string Unescaped(const std::string& Logged) {
 
 } // namespace
 
-TNginxServer::TNginxServer(bool Ipv6, const std::string& LimitRate) {
+TNginxServer::TNginxServer(bool Ipv6, const std::string& LimitRate, const std::string& LimitRateAfter) {
     std::filesystem::create_directories(FDir.File("www/dav"));
     std::filesystem::create_directories(FDir.File("tmp"));
     for (int Attempt = 0; Attempt < 5 && FPort == 0; ++Attempt) {
         const unsigned short Port = FreeLoopbackPort();
-        FDir.Write("nginx.conf", Config(FDir.Path(), Port, Ipv6, LimitRate));
+        FDir.Write("nginx.conf", Config(FDir.Path(), Port, Ipv6, LimitRate, LimitRateAfter));
         FProcess.Start(
             {"nginx", "-p", FDir.Path(), "-e", FDir.File("error.log"), "-c", FDir.File("nginx.conf")},
             FDir.File("nginx.out"));

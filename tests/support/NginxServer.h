@@ -19,7 +19,9 @@ public:
     // Throws std::runtime_error when nginx does not come up. With Ipv6 it listens on [::1] as well, on the
     // same port (check testsupport::HasIpv6Loopback first). LimitRate: nginx's limit_rate, empty for none; a
     // capped connection sends in pieces of 64 KiB, so that the cap holds from its first second on.
-    explicit TNginxServer(bool Ipv6 = false, const std::string& LimitRate = {});
+    // LimitRateAfter: nginx's limit_rate_after, the bytes of each answer sent before the cap holds.
+    explicit TNginxServer(bool Ipv6 = false, const std::string& LimitRate = {},
+                          const std::string& LimitRateAfter = {});
     ~TNginxServer() = default;
 
     unsigned short Port() const { return FPort; }
