@@ -14,6 +14,9 @@ import windows_demo  # noqa: E402
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.path.join(ROOT, "build-run")
 SIZE = 8 * 1024 * 1024
+# Headless, each connection is capped so that the transfer lasts about three seconds and the screenshots catch
+# the progress page: the program fetches a file this large over 4 connections at once.
+RATE = "768k"
 SIGN = os.path.join(ROOT, "tools", "sign-installer")
 
 
@@ -165,7 +168,7 @@ def main():
     signature = signed_installer(content, key)
     if TAMPERED:
         content = content[:SIZE // 2] + bytes([content[SIZE // 2] ^ 1]) + content[SIZE // 2 + 1:]
-    with demo.Mirrors(content, rate=None if display else "3m", signature=signature) as mirrors:
+    with demo.Mirrors(content, rate=None if display else RATE, signature=signature) as mirrors:
         MIRRORS = mirrors
         print("demo mirrors: %s and %s (serving %s and its signature)" %
               (mirrors.url(0), mirrors.url(1), demo.INSTALLER_PATH))
