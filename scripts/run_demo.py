@@ -94,9 +94,11 @@ def headless(home, exe, out_dir):
             if TAMPERED:
                 return refused(home, target, snap, shots)
             partial = target + ".tmp"
-            demo.wait_for(lambda: os.path.exists(partial) and os.path.getsize(partial) > SIZE * 2 // 5, 60,
-                          what="the download to get going")
-            time.sleep(0.8)  # past the first second of the transfer, so that the speed line has its figures
+            # The connections write at their places, so the temporary file's size says little of the progress:
+            # the transfer takes about three seconds, and the picture is taken in the middle of it, once the
+            # speed line has its figures.
+            demo.wait_for(lambda: os.path.exists(partial), 60, what="the download to get going")
+            time.sleep(1.4)
             snap("2-downloading.png")
             demo.wait_for(lambda: os.path.isfile(target), 120, what="the download to finish")
             time.sleep(1.0)
