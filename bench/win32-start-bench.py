@@ -54,6 +54,7 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
     args = parser.parse_args()
+    args.build = os.path.abspath(args.build)  # the Wine prefix in it must be named absolutely
     windows = os.path.join(args.build, "windows")
     exe = os.path.join(windows, "app", "keltrima.exe")
     driver_exe = os.path.join(windows, "tests", "winui", "windriver.exe")

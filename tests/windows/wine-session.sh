@@ -6,12 +6,19 @@
 # display.
 set -euo pipefail
 : "${WINEPREFIX:?set WINEPREFIX to the prefix of the tests}"
+case "$WINEPREFIX" in
+/*) ;;
+*) echo "WINEPREFIX must be an absolute path (Wine refuses another): $WINEPREFIX" >&2; exit 2 ;;
+esac
 session_dir=$(dirname "$WINEPREFIX")
 display_file="$session_dir/x11-display"
 xvfb_pid_file="$session_dir/xvfb.pid"
 case "${1:-}" in
 start)
   mkdir -p "$WINEPREFIX"
+  # A display a session before left running is ended first; a start that fails ends its own.
+  if [ -f "$xvfb_pid_file" ]; then kill "$(cat "$xvfb_pid_file")" 2>/dev/null || true; fi
+  trap 'status=$?; if [ $status -ne 0 ]; then kill "$(cat "$xvfb_pid_file")" 2>/dev/null || true; rm -f "$xvfb_pid_file"; fi' EXIT
   # A display of its own: -displayfd picks a free number and writes it; 2560 x 1440 holds the sample window at
   # 192 dpi. Its output nowhere, like the wineserver's below.
   rm -f "$display_file.number"
